@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+
+class TForm1;
+class TKugel;
+
+// Everything the game shares between the playground, its balls and the menu.
+struct TGameState {
+    static constexpr int Capacity = 3001;
+
+    TForm1 *Form1 = nullptr; // the playground the balls draw on and measure against
+    std::array<TKugel *, Capacity> Balls{};
+    int BallCount = 0; // 0 while no game runs
+    int Seconds = 0;
+    bool HitPending = false; // touched or left; the balls have not reacted yet
+    bool GodMode = false;
+    bool RandomColours = false;
+    int PointerX = 0, PointerY = 0; // pointer in playground client coordinates
+    int MarkerX = 0, MarkerY = 0;   // centre of the red marker last drawn
+};
+
+extern TGameState GameState;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Colors.h"
+#include "Timer.h"
+#include "Types.h"
+
+#include <cstdint>
+
+// Which wall a ball hit on its last move.
+enum WallCode : std::int8_t { wcTop = 1, wcRight = 2, wcBottom = 3, wcLeft = 4, wcNone = 5 };
+
+// Half the side of the open square around the pointer that a ball must not touch.
+constexpr int CatchHalfSize = 15;
+
+// A ball: a filled square that moves on its own timer, bounces off the playground's
+// walls, watches the pointer and draws itself straight onto the playground.
+class TKugel {
+public:
+    TKugel(); // placed at once
+    TKugel(const TKugel &) = delete;
+    TKugel &operator=(const TKugel &) = delete;
+
+    void RandomCreate();
+    void Start();
+    void TimerMovement(TObject *Sender);
+    WallCode IsCollision();
+    void Draw();
+    void StopMovement();
+    bool PointerHitTest() const;
+
+    int vx = 0, vy = 0;
+    int x = 0, y = 0;
+    int xo = 0, yo = 0; // where it was drawn last
+    std::int8_t radius = 0;
+    TTimer *MoveTimer = nullptr;
+    TColor Farbe = 0;
+};
+
+// Reads the pointer afresh into GameState's PointerX and PointerY.
+void PointerPosition();

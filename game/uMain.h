@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Form.h"
+#include "GameState.h"
+#include "Kugel.h"
+#include "Timer.h"
+
+#include "ui_uMain.h"
+
+// The playground: a click starts a game, the clock counts the seconds and adds balls,
+// a touch or leaving the playground loses, and g and c switch god mode and colours.
+class TForm1 : public TForm {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *Owner);
+
+    TTimer *const Zeit;
+
+    void NewGame();
+    void Lost();
+
+public slots:
+    void FormCreate(TObject *Sender);
+    void FormClick(TObject *Sender);
+    void FormDblClick(TObject *Sender);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void FormMouseLeave(TObject *Sender);
+    void ZeitTimer(TObject *Sender);
+
+private:
+    void AddBall();
+
+    Ui::TForm1 ui;
+};

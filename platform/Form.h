@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Canvas.h"
+#include "Colors.h"
+#include "Types.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+class QEventLoop;
+
+// A top-level window loaded from its description. Its window events arrive as the
+// signals below; the description's connections bind them to the handlers of the
+// concrete form by name.
+class TForm : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
+    Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
+    Q_PROPERTY(uint Color READ Color WRITE SetColor)
+    Q_PROPERTY(QString BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(QString Position READ Position WRITE SetPosition)
+
+public:
+    explicit TForm(QWidget *owner = nullptr);
+
+    TCanvas *const Canvas = &canvas_;
+
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+    void SetClientWidth(int width);
+    void SetClientHeight(int height);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    // "bsDialog": fixed size, no minimise or maximise; "bsSizeable": a normal frame.
+    QString BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(const QString &style);
+    // "poScreenCenter" centres the window on its screen when first shown.
+    QString Position() const { return position_; }
+    void SetPosition(const QString &position);
+
+    String Caption() const { return windowTitle(); }
+    void SetCaption(const String &caption) { setWindowTitle(caption); }
+    // Outer top-left corner of the window on the screen.
+    int Left() const { return frameGeometry().left(); }
+    int Top() const { return frameGeometry().top(); }
+    TPoint ScreenToClient(TPoint screen) const;
+
+    // Wipes everything drawn on the canvas, at once, to the form's colour.
+    void Refresh();
+    void Close() { close(); }
+    // Shows the form and runs a nested event loop until it closes.
+    int ShowModal();
+    bool Modal() const { return modalLoop_ != nullptr; }
+
+    // Frames shown since the form was created.
+    long FramesPresented() const { return frames_; }
+
+signals:
+    void OnCreate(TObject *Sender);
+    void OnClick(TObject *Sender);
+    void OnDblClick(TObject *Sender);
+    void OnKeyPress(TObject *Sender, QChar &Key);
+    void OnMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void OnMouseLeave(TObject *Sender);
+    void OnClose(TObject *Sender, TCloseAction &Action);
+    // After the form has closed (and before a freed form goes).
+    void Closed();
+
+protected:
+    // Builds the form from its description, then raises OnCreate.
+    template <class Description> void Load(Description &description)
+    {
+        description.setupUi(this);
+        loaded();
+    }
+
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void loaded();
+    void applyClientSize();
+    void scheduleFrame();
+    void centreOnScreen();
+
+    TCanvas canvas_;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    TColor color_ = clSilver;
+    QString borderStyle_ = "bsSizeable";
+    QString position_ = "poDesigned";
+    bool centred_ = false;
+    bool swallowNextRelease_ = false;
+    QEventLoop *modalLoop_ = nullptr;
+
+    QTimer frameTimer_;
+    QElapsedTimer sinceFrame_;
+    long frames_ = 0;
+};
