@@ -1,8 +1,7 @@
 #include "Application.h"
 #include "uMenue.h"
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     Application.Initialize(argc, argv);
     Application.MainFormOnTaskBar = true;
     Application.Title = "Mor-Vane";

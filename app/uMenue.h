@@ -9,13 +9,13 @@
 class TForm2 : public TForm {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm2(QWidget *Owner);
 
     TLabel *Label1() const { return ui.Label1; }
     TLabel *Label2() const { return ui.Label2; }
 
-public slots:
+  public slots:
     void Label1Click(TObject *Sender);
     void Label2Click(TObject *Sender);
     void Label1MouseEnter(TObject *Sender);
@@ -23,7 +23,7 @@ public slots:
     void FormKeyPress(TObject *Sender, QChar &Key);
     void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
 
-private:
+  private:
     Ui::TForm2 ui;
 };
 

@@ -13,24 +13,27 @@ constexpr int kColourRange = 9999999;
 const String kGodModeText = "GodMode enabled ...";
 } // namespace
 
-void PointerPosition()
-{
+void PointerPosition() {
     const TPoint p = GameState.Form1->ScreenToClient(Mouse.CursorPos());
     GameState.PointerX = p.X;
     GameState.PointerY = p.Y;
 }
 
 // The ball's square and the open catch square overlap.
-bool TKugel::PointerHitTest() const
-{
+bool TKugel::PointerHitTest() const {
     const int reach = radius + CatchHalfSize;
     return std::abs(x - GameState.PointerX) < reach && std::abs(y - GameState.PointerY) < reach;
 }
 
-TKugel::TKugel() { RandomCreate(); }
+TKugel::TKugel() {
+    RandomCreate();
+}
 
-void TKugel::RandomCreate()
-{
+TKugel::~TKugel() {
+    delete MoveTimer;
+}
+
+void TKugel::RandomCreate() {
     TForm1 *form = GameState.Form1;
     do {
         Farbe = TColor(Random(kColourRange));
@@ -44,19 +47,16 @@ void TKugel::RandomCreate()
     form->Refresh();
 }
 
-void TKugel::Start()
-{
+void TKugel::Start() {
     MoveTimer = new TTimer(nullptr);
     MoveTimer->SetEnabled(true);
     MoveTimer->SetInterval(kTickMilliseconds);
     MoveTimer->OnTimer = [this](TObject *Sender) { TimerMovement(Sender); };
 }
 
-void TKugel::TimerMovement(TObject *)
-{
+void TKugel::TimerMovement(TObject *) {
     Draw();
-    if (GameState.HitPending)
-        StopMovement();
+    if (GameState.HitPending) StopMovement();
     x += vx;
     y += vy;
     switch (IsCollision()) {
@@ -78,8 +78,7 @@ void TKugel::TimerMovement(TObject *)
     Draw();
 }
 
-WallCode TKugel::IsCollision()
-{
+WallCode TKugel::IsCollision() {
     const TForm1 *form = GameState.Form1;
     WallCode code = wcNone;
     if (y - radius < 0) {
@@ -99,13 +98,11 @@ WallCode TKugel::IsCollision()
         code = wcLeft;
     }
     PointerPosition();
-    if (!GameState.GodMode && PointerHitTest())
-        GameState.HitPending = true;
+    if (!GameState.GodMode && PointerHitTest()) GameState.HitPending = true;
     return code;
 }
 
-void TKugel::Draw()
-{
+void TKugel::Draw() {
     TForm1 *form = GameState.Form1;
     TCanvas *canvas = form->Canvas;
     canvas->Pen.Color = form->Color();
@@ -117,12 +114,10 @@ void TKugel::Draw()
     xo = x;
     yo = y;
     canvas->Brush.Color = clRed;
-    if (GameState.GodMode)
-        canvas->TextOut(10, 10, kGodModeText);
+    if (GameState.GodMode) canvas->TextOut(10, 10, kGodModeText);
 }
 
-void TKugel::StopMovement()
-{
+void TKugel::StopMovement() {
     vx = 0;
     vy = 0;
     MoveTimer->SetEnabled(false);
@@ -130,6 +125,5 @@ void TKugel::StopMovement()
     form->Canvas->Pen.Color = form->Color();
     form->Canvas->Brush.Color = form->Color();
     form->Canvas->Ellipse(xo - radius, yo - radius, xo + radius, yo + radius);
-    if (form->Zeit->Enabled())
-        form->Lost();
+    if (form->Zeit->Enabled()) form->Lost();
 }

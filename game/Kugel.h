@@ -15,8 +15,9 @@ constexpr int CatchHalfSize = 15;
 // A ball: a filled square that moves on its own timer, bounces off the playground's
 // walls, watches the pointer and draws itself straight onto the playground.
 class TKugel {
-public:
+  public:
     TKugel(); // placed at once
+    ~TKugel();
     TKugel(const TKugel &) = delete;
     TKugel &operator=(const TKugel &) = delete;
 

@@ -9,42 +9,41 @@ constexpr int kSecondsPerNewBall = 5;
 constexpr int kMarkerHalfSize = 15;
 } // namespace
 
-TForm1::TForm1(QWidget *Owner) : TForm(Owner), Zeit(new TTimer(this))
-{
+TForm1::TForm1(QWidget *Owner) : TForm(Owner), Zeit(new TTimer(this)) {
     Zeit->SetEnabled(false);
     Zeit->SetInterval(1000);
     Zeit->OnTimer = [this](TObject *Sender) { ZeitTimer(Sender); };
     Load(ui);
 }
 
-void TForm1::FormCreate(TObject *) { Randomize(); }
+void TForm1::FormCreate(TObject *) {
+    Randomize();
+}
 
-void TForm1::FormClick(TObject *) { NewGame(); }
+void TForm1::FormClick(TObject *) {
+    NewGame();
+}
 
 void TForm1::FormDblClick(TObject *) {}
 
 void TForm1::FormClose(TObject *, TCloseAction &) {}
 
-void TForm1::AddBall()
-{
+void TForm1::AddBall() {
     auto *ball = new TKugel();
     GameState.Balls[std::size_t(GameState.BallCount)] = ball;
     ball->Start();
     ++GameState.BallCount;
 }
 
-void TForm1::NewGame()
-{
-    if (GameState.BallCount != 0)
-        return;
+void TForm1::NewGame() {
+    if (GameState.BallCount != 0) return;
     GameState.HitPending = false;
     for (int i = 0; i < kStartingBalls; ++i)
         AddBall();
     Zeit->SetEnabled(true);
 }
 
-void TForm1::ZeitTimer(TObject *)
-{
+void TForm1::ZeitTimer(TObject *) {
     ++GameState.Seconds;
     // A full table adds no more balls; the game goes on with those it has.
     if (GameState.BallCount - kStartingBalls < GameState.Seconds / kSecondsPerNewBall &&
@@ -54,8 +53,7 @@ void TForm1::ZeitTimer(TObject *)
                "sec Objects: " + IntToStr(GameState.BallCount));
 }
 
-void TForm1::Lost()
-{
+void TForm1::Lost() {
     Zeit->SetEnabled(false);
     ShowMessage("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
     GameState.BallCount = 0;
@@ -64,8 +62,7 @@ void TForm1::Lost()
     Close();
 }
 
-void TForm1::FormMouseMove(TObject *, TShiftState, int X, int Y)
-{
+void TForm1::FormMouseMove(TObject *, TShiftState, int X, int Y) {
     Canvas->Brush.Color = Color();
     Canvas->Pen.Color = Color();
     Canvas->Ellipse(GameState.MarkerX - kMarkerHalfSize, GameState.MarkerY - kMarkerHalfSize,
@@ -78,14 +75,11 @@ void TForm1::FormMouseMove(TObject *, TShiftState, int X, int Y)
     GameState.MarkerY = Y;
 }
 
-void TForm1::FormMouseLeave(TObject *)
-{
-    if (!GameState.GodMode)
-        GameState.HitPending = true;
+void TForm1::FormMouseLeave(TObject *) {
+    if (!GameState.GodMode) GameState.HitPending = true;
 }
 
-void TForm1::FormKeyPress(TObject *, QChar &Key)
-{
+void TForm1::FormKeyPress(TObject *, QChar &Key) {
     if (Key == QLatin1Char('g'))
         GameState.GodMode = !GameState.GodMode;
     else if (Key == QLatin1Char('c'))

@@ -12,7 +12,7 @@
 class TForm1 : public TForm {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm1(QWidget *Owner);
 
     TTimer *const Zeit;
@@ -20,7 +20,7 @@ public:
     void NewGame();
     void Lost();
 
-public slots:
+  public slots:
     void FormCreate(TObject *Sender);
     void FormClick(TObject *Sender);
     void FormDblClick(TObject *Sender);
@@ -30,7 +30,7 @@ public slots:
     void FormMouseLeave(TObject *Sender);
     void ZeitTimer(TObject *Sender);
 
-private:
+  private:
     void AddBall();
 
     Ui::TForm1 ui;

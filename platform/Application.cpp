@@ -7,29 +7,23 @@
 
 TApplication Application;
 
-void MapFontNames()
-{
+void MapFontNames() {
     QFont::insertSubstitution("Tahoma", "DejaVu Sans");
     QFont::insertSubstitution("Segoe Print", "Comic Neue");
 }
 
-void TApplication::Initialize(int &argc, char **argv)
-{
-    if (!QApplication::instance())
-        app_ = std::make_unique<QApplication>(argc, argv);
+void TApplication::Initialize(int &argc, char **argv) {
+    if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
     MapFontNames();
 }
 
-void TApplication::SetMainForm(TForm *form)
-{
+void TApplication::SetMainForm(TForm *form) {
     MainForm = form;
     QObject::connect(form, &TForm::Closed, qApp, [] { QCoreApplication::exit(0); });
 }
 
-int TApplication::Run()
-{
-    if (!MainForm)
-        return 0;
+int TApplication::Run() {
+    if (!MainForm) return 0;
     MainForm->show();
     return QApplication::exec();
 }

@@ -10,17 +10,15 @@ class TForm;
 // The program's application object: its title (which titles message boxes and is never
 // appended to window captions), its main form and its event loop.
 class TApplication {
-public:
+  public:
     // Creates the Qt application unless one exists, and maps the game's font names
     // to the free fonts installed beside it.
     void Initialize(int &argc, char **argv);
 
     // Creates a form as the main form when it is the first one created.
-    template <class Form> void CreateForm(Form *&reference)
-    {
+    template <class Form> void CreateForm(Form *&reference) {
         reference = new Form(nullptr);
-        if (!MainForm)
-            SetMainForm(reference);
+        if (!MainForm) SetMainForm(reference);
     }
     void SetMainForm(TForm *form);
     // Runs the event loop until the main form closes; returns the exit code.
@@ -30,7 +28,7 @@ public:
     bool MainFormOnTaskBar = false;
     TForm *MainForm = nullptr;
 
-private:
+  private:
     std::unique_ptr<QApplication> app_;
 };
 

@@ -21,7 +21,7 @@ struct TBrush {
 // surface is cleared. Drawings only mark a dirty area; the form shows that area at
 // most once per frame, so many drawings between two frames cost one blit.
 class TCanvas {
-public:
+  public:
     TPen Pen;
     TBrush Brush;
     QFont Font;
@@ -46,7 +46,7 @@ public:
     // Called when a drawing makes part of the surface dirty while none was.
     std::function<void()> OnDirty;
 
-private:
+  private:
     QPainter &painter();
     void markDirty(const QRect &area);
 

@@ -4,8 +4,7 @@
 
 #include <QMessageBox>
 
-void ShowMessage(const String &text)
-{
+void ShowMessage(const String &text) {
     QMessageBox box(QMessageBox::NoIcon, Application.Title, text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName("MessageBox");

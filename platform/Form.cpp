@@ -13,8 +13,7 @@ namespace {
 constexpr int kFrameMilliseconds = 16;
 } // namespace
 
-TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window)
-{
+TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -24,26 +23,22 @@ TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window)
     canvas_.OnDirty = [this] { scheduleFrame(); };
 }
 
-void TForm::loaded()
-{
+void TForm::loaded() {
     canvas_.Font = font();
     emit OnCreate(this);
 }
 
-void TForm::SetClientWidth(int width)
-{
+void TForm::SetClientWidth(int width) {
     clientWidth_ = width;
     applyClientSize();
 }
 
-void TForm::SetClientHeight(int height)
-{
+void TForm::SetClientHeight(int height) {
     clientHeight_ = height;
     applyClientSize();
 }
 
-void TForm::applyClientSize()
-{
+void TForm::applyClientSize() {
     if (borderStyle_ == "bsDialog")
         setFixedSize(clientWidth_, clientHeight_);
     else
@@ -51,14 +46,12 @@ void TForm::applyClientSize()
     canvas_.Resize(clientWidth_, clientHeight_, devicePixelRatioF(), color_);
 }
 
-void TForm::SetColor(TColor color)
-{
+void TForm::SetColor(TColor color) {
     color_ = color;
     canvas_.Clear(color_);
 }
 
-void TForm::SetBorderStyle(const QString &style)
-{
+void TForm::SetBorderStyle(const QString &style) {
     if (style == "bsDialog") {
         setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                        Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -72,8 +65,7 @@ void TForm::SetBorderStyle(const QString &style)
     applyClientSize();
 }
 
-void TForm::SetPosition(const QString &position)
-{
+void TForm::SetPosition(const QString &position) {
     if (position != "poScreenCenter" && position != "poDesigned") {
         qWarning("TForm: unknown position %s", qPrintable(position));
         return;
@@ -81,19 +73,16 @@ void TForm::SetPosition(const QString &position)
     position_ = position;
 }
 
-TPoint TForm::ScreenToClient(TPoint screen) const
-{
+TPoint TForm::ScreenToClient(TPoint screen) const {
     const QPoint p = mapFromGlobal(QPoint(screen.X, screen.Y));
     return {p.x(), p.y()};
 }
 
-void TForm::Refresh()
-{
+void TForm::Refresh() {
     canvas_.Clear(color_);
 }
 
-int TForm::ShowModal()
-{
+int TForm::ShowModal() {
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
@@ -105,30 +94,25 @@ int TForm::ShowModal()
     return 0;
 }
 
-void TForm::scheduleFrame()
-{
-    if (frameTimer_.isActive())
-        return;
+void TForm::scheduleFrame() {
+    if (frameTimer_.isActive()) return;
     const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : kFrameMilliseconds;
     frameTimer_.start(int(std::max<qint64>(0, kFrameMilliseconds - since)));
 }
 
-void TForm::paintEvent(QPaintEvent *event)
-{
+void TForm::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     canvas_.Present(painter, event->rect());
     sinceFrame_.start();
     ++frames_;
 }
 
-void TForm::centreOnScreen()
-{
+void TForm::centreOnScreen() {
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
 }
 
-void TForm::showEvent(QShowEvent *event)
-{
+void TForm::showEvent(QShowEvent *event) {
     if (position_ == "poScreenCenter" && !centred_) {
         centreOnScreen();
         centred_ = true;
@@ -136,8 +120,7 @@ void TForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void TForm::closeEvent(QCloseEvent *event)
-{
+void TForm::closeEvent(QCloseEvent *event) {
     TCloseAction action = caHide;
     emit OnClose(this, action);
     if (action == caNone) {
@@ -145,47 +128,36 @@ void TForm::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    if (modalLoop_)
-        modalLoop_->exit(0);
+    if (modalLoop_) modalLoop_->exit(0);
     emit Closed();
-    if (action == caFree)
-        deleteLater();
+    if (action == caFree) deleteLater();
 }
 
-void TForm::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
+void TForm::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
     // The release that ends a double click is no click of its own.
-    if (std::exchange(swallowNextRelease_, false))
-        return;
-    if (rect().contains(event->position().toPoint()))
-        emit OnClick(this);
+    if (std::exchange(swallowNextRelease_, false)) return;
+    if (rect().contains(event->position().toPoint())) emit OnClick(this);
 }
 
-void TForm::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
+void TForm::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) return;
     swallowNextRelease_ = true;
     emit OnDblClick(this);
 }
 
-void TForm::mouseMoveEvent(QMouseEvent *event)
-{
+void TForm::mouseMoveEvent(QMouseEvent *event) {
     const QPoint p = event->position().toPoint();
     emit OnMouseMove(this, TShiftState(event->modifiers()) | TShiftState(event->buttons()), p.x(),
                      p.y());
 }
 
-void TForm::leaveEvent(QEvent *event)
-{
+void TForm::leaveEvent(QEvent *event) {
     emit OnMouseLeave(this);
     QWidget::leaveEvent(event);
 }
 
-void TForm::keyPressEvent(QKeyEvent *event)
-{
+void TForm::keyPressEvent(QKeyEvent *event) {
     const QString text = event->text();
     if (text.isEmpty()) {
         QWidget::keyPressEvent(event);

@@ -21,7 +21,7 @@ class TForm : public QWidget {
     Q_PROPERTY(QString BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(QString Position READ Position WRITE SetPosition)
 
-public:
+  public:
     explicit TForm(QWidget *owner = nullptr);
 
     TCanvas *const Canvas = &canvas_;
@@ -56,7 +56,7 @@ public:
     // Frames shown since the form was created.
     long FramesPresented() const { return frames_; }
 
-signals:
+  signals:
     void OnCreate(TObject *Sender);
     void OnClick(TObject *Sender);
     void OnDblClick(TObject *Sender);
@@ -67,10 +67,9 @@ signals:
     // After the form has closed (and before a freed form goes).
     void Closed();
 
-protected:
+  protected:
     // Builds the form from its description, then raises OnCreate.
-    template <class Description> void Load(Description &description)
-    {
+    template <class Description> void Load(Description &description) {
         description.setupUi(this);
         loaded();
     }
@@ -84,7 +83,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
+  private:
     void loaded();
     void applyClientSize();
     void scheduleFrame();

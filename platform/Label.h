@@ -12,7 +12,7 @@ class TLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(uint FontColor READ FontColor WRITE SetFontColor)
 
-public:
+  public:
     explicit TLabel(QWidget *parent = nullptr);
 
     TColor FontColor() const { return fontColor_; }
@@ -20,16 +20,16 @@ public:
     void SetFontStyle(TFontStyle style);
     void SetFontSize(int points);
 
-signals:
+  signals:
     void OnClick(TObject *Sender);
     void OnMouseEnter(TObject *Sender);
     void OnMouseLeave(TObject *Sender);
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
-private:
+  private:
     TColor fontColor_ = clBlack;
 };

@@ -12,15 +12,13 @@ struct Reading {
     QElapsedTimer age;
     TPoint position;
 };
-Reading &lastReading()
-{
+Reading &lastReading() {
     static Reading reading;
     return reading;
 }
 } // namespace
 
-TPoint TMouse::CursorPos()
-{
+TPoint TMouse::CursorPos() {
     Reading &r = lastReading();
     if (!r.age.isValid() || r.age.nsecsElapsed() >= kReuseNanoseconds) {
         const QPoint p = QCursor::pos();
@@ -30,8 +28,7 @@ TPoint TMouse::CursorPos()
     return r.position;
 }
 
-void TMouse::SetCursorPos(TPoint screen)
-{
+void TMouse::SetCursorPos(TPoint screen) {
     QCursor::setPos(screen.X, screen.Y);
     lastReading().age.invalidate();
 }

@@ -6,7 +6,7 @@
 // trip, so a reading is reused for up to a millisecond: fresh enough for every tick,
 // cheap enough for thousands of them.
 class TMouse {
-public:
+  public:
     TPoint CursorPos();
     // Moves the pointer (tests and the benchmark park it with this).
     void SetCursorPos(TPoint screen);

@@ -10,15 +10,13 @@
 // A disarmed timer's heap entry stays behind and is skipped when it surfaces: each slot
 // carries a generation that an entry must match.
 class TimerScheduler {
-public:
-    static TimerScheduler &instance()
-    {
+  public:
+    static TimerScheduler &instance() {
         static TimerScheduler scheduler;
         return scheduler;
     }
 
-    int arm(TTimer *timer)
-    {
+    int arm(TTimer *timer) {
         int slot;
         if (free_.empty()) {
             slot = int(slots_.size());
@@ -36,8 +34,7 @@ public:
         return slot;
     }
 
-    void disarm(int slot)
-    {
+    void disarm(int slot) {
         Slot &s = slots_[std::size_t(slot)];
         s.timer = nullptr;
         ++s.generation;
@@ -45,17 +42,14 @@ public:
         --armed_;
     }
 
-    void useManualClock(bool manual)
-    {
+    void useManualClock(bool manual) {
         manual_ = manual;
         manualNow_ = wallClock();
         qtTimer_.stop();
-        if (!manual_)
-            rearm();
+        if (!manual_) rearm();
     }
 
-    void advance(std::int64_t nanoseconds)
-    {
+    void advance(std::int64_t nanoseconds) {
         const std::int64_t target = manualNow_ + nanoseconds;
         while (!heap_.empty() && heap_.front().due <= target) {
             manualNow_ = std::max(manualNow_, heap_.front().due);
@@ -66,7 +60,7 @@ public:
 
     int armed() const { return armed_; }
 
-private:
+  private:
     struct Entry {
         std::int64_t due;
         std::uint64_t sequence; // equal deadlines fire in the order they were armed
@@ -78,13 +72,11 @@ private:
         std::int64_t period = 0;
         std::uint32_t generation = 0;
     };
-    static bool later(const Entry &a, const Entry &b)
-    {
+    static bool later(const Entry &a, const Entry &b) {
         return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
     }
 
-    TimerScheduler()
-    {
+    TimerScheduler() {
         clock_.start();
         qtTimer_.setSingleShot(true);
         qtTimer_.setTimerType(Qt::PreciseTimer);
@@ -94,25 +86,21 @@ private:
     std::int64_t wallClock() const { return clock_.nsecsElapsed(); }
     std::int64_t now() const { return manual_ ? manualNow_ : wallClock(); }
 
-    void push(const Entry &e)
-    {
+    void push(const Entry &e) {
         heap_.push_back(e);
         std::push_heap(heap_.begin(), heap_.end(), later);
     }
-    Entry pop()
-    {
+    Entry pop() {
         std::pop_heap(heap_.begin(), heap_.end(), later);
         Entry e = heap_.back();
         heap_.pop_back();
         return e;
     }
-    bool stale(const Entry &e) const
-    {
+    bool stale(const Entry &e) const {
         return slots_[std::size_t(e.slot)].generation != e.generation;
     }
 
-    void onTimeout()
-    {
+    void onTimeout() {
         fireDue();
         qtTimer_.stop(); // drop the keep-alive that fireDue may have set
         rearm();
@@ -120,14 +108,12 @@ private:
 
     // Fires every timer whose deadline has passed. A tick may open a modal loop; the Qt
     // timer is kept running meanwhile, so the other timers go on ticking inside it.
-    void fireDue()
-    {
+    void fireDue() {
         for (;;) {
             while (!heap_.empty() && stale(heap_.front()))
                 pop();
             const std::int64_t t = now();
-            if (heap_.empty() || heap_.front().due > t)
-                return;
+            if (heap_.empty() || heap_.front().due > t) return;
             Entry e = pop();
             Slot &s = slots_[std::size_t(e.slot)];
             e.due += s.period;
@@ -135,18 +121,14 @@ private:
                 e.due = t + s.period;
             e.sequence = sequence_++;
             push(e);
-            if (!manual_ && !qtTimer_.isActive())
-                qtTimer_.start(0);
+            if (!manual_ && !qtTimer_.isActive()) qtTimer_.start(0);
             TTimer *timer = s.timer;
-            if (timer->OnTimer)
-                timer->OnTimer(timer);
+            if (timer->OnTimer) timer->OnTimer(timer);
         }
     }
 
-    void rearm()
-    {
-        if (manual_)
-            return;
+    void rearm() {
+        if (manual_) return;
         while (!heap_.empty() && stale(heap_.front()))
             pop();
         if (heap_.empty()) {
@@ -155,8 +137,7 @@ private:
         }
         const std::int64_t wait = heap_.front().due - wallClock();
         const int ms = wait <= 0 ? 0 : int((wait + 999'999) / 1'000'000);
-        if (qtTimer_.isActive() && qtTimer_.remainingTime() <= ms)
-            return;
+        if (qtTimer_.isActive() && qtTimer_.remainingTime() <= ms) return;
         qtTimer_.start(ms);
     }
 
@@ -171,45 +152,44 @@ private:
     std::int64_t manualNow_ = 0;
 };
 
-TTimer::TTimer(QObject *owner) : QObject(owner) { arm(); }
+TTimer::TTimer(QObject *owner) : QObject(owner) {
+    arm();
+}
 
-TTimer::~TTimer() { disarm(); }
+TTimer::~TTimer() {
+    disarm();
+}
 
-void TTimer::SetEnabled(bool enabled)
-{
-    if (enabled == enabled_)
-        return;
+void TTimer::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
     enabled_ = enabled;
     enabled ? arm() : disarm();
 }
 
-void TTimer::SetInterval(int milliseconds)
-{
-    if (milliseconds == interval_)
-        return;
+void TTimer::SetInterval(int milliseconds) {
+    if (milliseconds == interval_) return;
     interval_ = milliseconds;
     disarm();
     arm();
 }
 
-void TTimer::arm()
-{
-    if (enabled_ && interval_ > 0 && slot_ < 0)
-        slot_ = TimerScheduler::instance().arm(this);
+void TTimer::arm() {
+    if (enabled_ && interval_ > 0 && slot_ < 0) slot_ = TimerScheduler::instance().arm(this);
 }
 
-void TTimer::disarm()
-{
-    if (slot_ >= 0)
-        TimerScheduler::instance().disarm(slot_);
+void TTimer::disarm() {
+    if (slot_ >= 0) TimerScheduler::instance().disarm(slot_);
     slot_ = -1;
 }
 
 namespace TimerTesting {
-void UseManualClock(bool manual) { TimerScheduler::instance().useManualClock(manual); }
-void AdvanceTimers(int milliseconds)
-{
+void UseManualClock(bool manual) {
+    TimerScheduler::instance().useManualClock(manual);
+}
+void AdvanceTimers(int milliseconds) {
     TimerScheduler::instance().advance(std::int64_t(milliseconds) * 1'000'000);
 }
-int ArmedTimers() { return TimerScheduler::instance().armed(); }
+int ArmedTimers() {
+    return TimerScheduler::instance().armed();
+}
 } // namespace TimerTesting

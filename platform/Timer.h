@@ -10,7 +10,7 @@
 // costs O(log n), and each timer keeps the phase it was started with.
 class TTimer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TTimer(QObject *owner = nullptr);
     ~TTimer() override;
 
@@ -22,7 +22,7 @@ public:
 
     std::function<void(TObject *Sender)> OnTimer;
 
-private:
+  private:
     friend class TimerScheduler;
     void arm();
     void disarm();

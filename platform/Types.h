@@ -21,4 +21,6 @@ using TShiftState = unsigned;
 // What a form does once its close handler has run.
 enum TCloseAction { caNone, caHide, caFree };
 
-inline String IntToStr(int value) { return String::number(value); }
+inline String IntToStr(int value) {
+    return String::number(value);
+}

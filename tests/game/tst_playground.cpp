@@ -1,0 +1,278 @@
+// The playground's game flow through its real window events: starting, the clock,
+// losing by touch and by leaving, keys, the pointer marker, and the table's capacity.
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+const QString kIdleCaption = "Click on Playground to start !";
+
+void clickPlayground(TForm1 *form) {
+    QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
+}
+
+// The events of a real double click: press, release, press with double click, release.
+void doubleClickPlayground(TForm1 *form) {
+    clickPlayground(form);
+    QTest::mouseDClick(form, Qt::LeftButton, {}, {191, 244});
+    QTest::mouseRelease(form, Qt::LeftButton, {}, {191, 244});
+}
+
+// The pointer jumps out of the playground, and the window system says so.
+void leavePlayground(PlaygroundFixture &playground, QPoint outside) {
+    playground.PointTo(outside.x(), outside.y());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(playground.form, &leave);
+}
+
+// Puts ball i squarely on the pointer, so that its next tick registers a touch.
+void moveOntoPointer(int i) {
+    PointerPosition();
+    TKugel *ball = GameState.Balls[std::size_t(i)];
+    ball->x = GameState.PointerX;
+    ball->y = GameState.PointerY;
+}
+
+QList<TKugel *> currentBalls() {
+    QList<TKugel *> balls;
+    for (int i = 0; i < GameState.BallCount; ++i)
+        balls.append(GameState.Balls[std::size_t(i)]);
+    return balls;
+}
+} // namespace
+
+class PlaygroundTest : public StrictTest {
+    Q_OBJECT
+
+  private slots:
+    void startsIdle() {
+        PlaygroundFixture playground;
+        QCOMPARE(playground.form->windowTitle(), kIdleCaption);
+        QCOMPARE(QSize(playground.form->ClientWidth(), playground.form->ClientHeight()),
+                 QSize(382, 489));
+        QCOMPARE(playground.form->size(), QSize(382, 489));
+        QCOMPARE(playground.form->Color(), clSilver);
+        QCOMPARE(playground.form->cursor().shape(), Qt::CrossCursor);
+        QVERIFY(!playground.form->Zeit->Enabled());
+        QCOMPARE(GameState.BallCount, 0);
+    }
+
+    void clickStartsOneGame() {
+        PlaygroundFixture playground;
+        GameState.HitPending = true; // left over from an earlier game
+        clickPlayground(playground.form);
+        QCOMPARE(GameState.BallCount, 5);
+        QVERIFY(!GameState.HitPending);
+        QVERIFY(playground.form->Zeit->Enabled());
+        QCOMPARE(playground.form->windowTitle(), kIdleCaption); // until the first second
+        const QList<TKugel *> balls = currentBalls();
+        for (TKugel *ball : balls)
+            QVERIFY(ball->MoveTimer && ball->MoveTimer->Enabled());
+
+        clickPlayground(playground.form);
+        doubleClickPlayground(playground.form);
+        QCOMPARE(currentBalls(), balls);
+    }
+
+    void doubleClickOnIdlePlaygroundStartsOneGame() {
+        PlaygroundFixture playground;
+        int clicks = 0, doubleClicks = 0;
+        QObject::connect(playground.form, &TForm::OnClick, [&] { ++clicks; });
+        QObject::connect(playground.form, &TForm::OnDblClick, [&] { ++doubleClicks; });
+        doubleClickPlayground(playground.form);
+        QCOMPARE(clicks, 1); // the release that ends the pair is no click of its own
+        QCOMPARE(doubleClicks, 1);
+        QCOMPARE(GameState.BallCount, 5);
+    }
+
+    void clockCountsAndAddsBalls_data() {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("1") << 1 << "Time: 1sec Objects: 5";
+        QTest::newRow("4") << 4 << "Time: 4sec Objects: 5";
+        QTest::newRow("5") << 5 << "Time: 5sec Objects: 6";
+        QTest::newRow("10") << 10 << "Time: 10sec Objects: 7";
+    }
+    void clockCountsAndAddsBalls() {
+        QFETCH(int, seconds);
+        QFETCH(QString, caption);
+        PlaygroundFixture playground;
+        GameState.GodMode = true; // nothing ends this game
+        clickPlayground(playground.form);
+        TimerTesting::AdvanceTimers(seconds * 1000);
+        QCOMPARE(playground.form->windowTitle(), caption);
+        QCOMPARE(GameState.Seconds, seconds);
+        QCOMPARE(GameState.BallCount, 5 + seconds / 5);
+        for (TKugel *ball : currentBalls())
+            QVERIFY(ball->MoveTimer->Enabled());
+    }
+
+    void touchStopsEveryBallAndLosesOnce() {
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        int ticksWhileOpen = 0;
+        messages.whileOpen = [&] {
+            // The other balls go on ticking inside the message, and stop themselves.
+            TimerTesting::AdvanceTimers(20);
+            for (int i = 1; i < 5; ++i)
+                ticksWhileOpen += GameState.Balls[std::size_t(i)]->MoveTimer->Enabled() ? 0 : 1;
+        };
+        GameState.GodMode = true;
+        clickPlayground(playground.form);
+        TimerTesting::AdvanceTimers(3000);
+        GameState.GodMode = false;
+        const QList<TKugel *> balls = currentBalls();
+
+        moveOntoPointer(0);
+        Tick(balls[0]);
+        QVERIFY(GameState.HitPending);
+        QVERIFY(messages.seen.isEmpty());
+        Tick(balls[0]); // stops, and reports the loss
+
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(messages.seen[0].title, QString("Mor-Vane"));
+        QCOMPARE(messages.seen[0].text, QString("You managed it for 3sec ..."));
+        QCOMPARE(ticksWhileOpen, 4);
+        QCOMPARE(GameState.BallCount, 0);
+        QCOMPARE(GameState.Seconds, 0);
+        QVERIFY(GameState.HitPending); // until the next game
+        QVERIFY(!playground.form->Zeit->Enabled());
+        QVERIFY(!playground.form->isVisible());
+        for (TKugel *ball : balls) {
+            QVERIFY(!ball->MoveTimer->Enabled());
+            QCOMPARE(QPoint(ball->vx, ball->vy), QPoint(0, 0));
+        }
+        TimerTesting::AdvanceTimers(1000);
+        QCOMPARE(messages.seen.size(), 1);
+    }
+
+    void lossBeforeTheFirstSecond() {
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        clickPlayground(playground.form);
+        moveOntoPointer(2);
+        TimerTesting::AdvanceTimers(100);
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(messages.seen[0].text, QString("You managed it for 0sec ..."));
+    }
+
+    void leavingThePlayground_data() {
+        QTest::addColumn<bool>("godMode");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("counts as a touch") << false << true;
+        QTest::newRow("is allowed in god mode") << true << false;
+    }
+    void leavingThePlayground() {
+        QFETCH(bool, godMode);
+        QFETCH(bool, lost);
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        GameState.GodMode = godMode;
+        clickPlayground(playground.form);
+        leavePlayground(playground, {-40, 100}); // straight out, with no move in between
+        QCOMPARE(GameState.HitPending, lost);
+        TimerTesting::AdvanceTimers(40);
+        QCOMPARE(messages.seen.size(), lost ? 1 : 0);
+        QCOMPARE(GameState.BallCount, lost ? 0 : 5);
+    }
+
+    void leavingWhileIdleIsForgottenByTheNextGame() {
+        PlaygroundFixture playground;
+        leavePlayground(playground, {500, 100});
+        QVERIFY(GameState.HitPending);
+        playground.PointTo(191, 244);
+        clickPlayground(playground.form);
+        QVERIFY(!GameState.HitPending);
+        TimerTesting::AdvanceTimers(100);
+        QCOMPARE(GameState.BallCount, 5);
+    }
+
+    void touchJustBeforeANewBallStillLoses() {
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        clickPlayground(playground.form);
+        GameState.Seconds = 4; // the next clock tick adds a ball
+        GameState.HitPending = true;
+        playground.form->ZeitTimer(playground.form->Zeit);
+        QCOMPARE(GameState.BallCount, 6);
+        QVERIFY(GameState.HitPending);
+        Tick(GameState.Balls[5]);
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(messages.seen[0].text, QString("You managed it for 5sec ..."));
+    }
+
+    void keys_data() {
+        QTest::addColumn<char>("key");
+        QTest::addColumn<bool>("godMode");
+        QTest::addColumn<bool>("randomColours");
+        QTest::newRow("g") << 'g' << true << false;
+        QTest::newRow("c") << 'c' << false << true;
+        QTest::newRow("G") << 'G' << false << false;
+        QTest::newRow("C") << 'C' << false << false;
+        QTest::newRow("x") << 'x' << false << false;
+        QTest::newRow("space") << ' ' << false << false;
+    }
+    void keys() {
+        QFETCH(char, key);
+        QFETCH(bool, godMode);
+        QFETCH(bool, randomColours);
+        PlaygroundFixture playground;
+        TCanvas *c = playground.form->Canvas;
+        c->Pen.Color = clBlack;
+        c->Brush.Color = clLime;
+        c->Rectangle(0, 0, 382, 489);
+
+        QTest::keyClick(playground.form, key);
+        QCOMPARE(GameState.GodMode, godMode);
+        QCOMPARE(GameState.RandomColours, randomColours);
+        QCOMPARE(c->Pixel(191, 244), clSilver); // every key repaints
+        QCOMPARE(c->Pixel(0, 0), clSilver);
+
+        QTest::keyClick(playground.form, key); // and toggles back
+        QVERIFY(!GameState.GodMode && !GameState.RandomColours);
+    }
+
+    void godModeTextGoesWithTheKey() {
+        PlaygroundFixture playground;
+        clickPlayground(playground.form);
+        QTest::keyClick(playground.form, 'g');
+        TimerTesting::AdvanceTimers(20);
+        QCOMPARE(playground.form->Canvas->Pixel(10, 10), clRed);
+        QTest::keyClick(playground.form, 'g');
+        QCOMPARE(playground.form->Canvas->Pixel(10, 10), clSilver);
+    }
+
+    void markerFollowsThePointer() {
+        PlaygroundFixture playground;
+        TCanvas *c = playground.form->Canvas;
+        QTest::mouseMove(playground.form, {60, 70});
+        QCOMPARE(QPoint(GameState.MarkerX, GameState.MarkerY), QPoint(60, 70));
+        QCOMPARE(c->Pixel(60, 70), clRed);
+        QCOMPARE(c->Pixel(46, 70), clRed);
+        QCOMPARE(c->Pixel(44, 70), clSilver);
+
+        QTest::mouseMove(playground.form, {200, 300});
+        QCOMPARE(c->Pixel(60, 70), clSilver);
+        QCOMPARE(c->Pixel(200, 300), clRed);
+    }
+
+    void fullTableAddsNoMoreBalls() {
+        PlaygroundFixture playground;
+        GameState.GodMode = true;
+        clickPlayground(playground.form);
+        GameState.Seconds = 100000; // every clock tick now wants a new ball
+        while (GameState.BallCount < TGameState::Capacity)
+            playground.form->ZeitTimer(playground.form->Zeit);
+        playground.form->ZeitTimer(playground.form->Zeit);
+        QCOMPARE(GameState.BallCount, 3001);
+        QCOMPARE(playground.form->windowTitle(),
+                 QString("Time: %1sec Objects: 3001").arg(GameState.Seconds));
+        QVERIFY(playground.form->Zeit->Enabled());
+        TimerTesting::AdvanceTimers(40);
+        QCOMPARE(GameState.BallCount, 3001);
+    }
+};
+
+QTEST_MAIN(PlaygroundTest)
+#include "tst_playground.moc"

@@ -1,0 +1,113 @@
+// Drawing on a form's canvas: the raster rule, outline and fill, text on the brush
+// colour, and the wipe to the form's colour.
+#include "Form.h"
+
+#include "TestSupport.h"
+
+#include <QTest>
+
+namespace {
+// A bare form of the size of the playground, silver.
+struct SilverForm : TForm {
+    SilverForm() {
+        SetClientWidth(100);
+        SetClientHeight(80);
+        SetColor(clSilver);
+    }
+};
+} // namespace
+
+class CanvasTest : public StrictTest {
+    Q_OBJECT
+
+  private slots:
+    void rectangleLeavesRightAndBottomEdges() {
+        SilverForm form;
+        TCanvas *c = form.Canvas;
+        c->Pen.Color = clBlack;
+        c->Brush.Color = 0x123456;
+        c->Rectangle(10, 20, 30, 40);
+
+        QCOMPARE(c->Pixel(10, 20), clBlack);   // outline, top-left
+        QCOMPARE(c->Pixel(29, 39), clBlack);   // outline, last painted pixel
+        QCOMPARE(c->Pixel(29, 20), clBlack);   // right outline column
+        QCOMPARE(c->Pixel(11, 21), 0x123456u); // fill
+        QCOMPARE(c->Pixel(28, 38), 0x123456u); // fill, last inner pixel
+        QCOMPARE(c->Pixel(30, 25), clSilver);  // right edge not painted
+        QCOMPARE(c->Pixel(20, 40), clSilver);  // bottom edge not painted
+        QCOMPARE(c->Pixel(9, 19), clSilver);
+    }
+
+    void coloursKeepRedInTheLowestByte() {
+        SilverForm form;
+        form.Canvas->Pen.Color = clRed;
+        form.Canvas->Brush.Color = clRed;
+        form.Canvas->Rectangle(0, 0, 4, 4);
+        QImage shot = form.grab().toImage();
+        QCOMPARE(shot.pixelColor(1, 1), QColor(255, 0, 0));
+    }
+
+    void ellipseStaysInsideItsBox() {
+        SilverForm form;
+        TCanvas *c = form.Canvas;
+        c->Pen.Color = clRed;
+        c->Brush.Color = clRed;
+        c->Ellipse(20, 20, 50, 50);
+        QCOMPARE(c->Pixel(35, 35), clRed); // centre
+        QCOMPARE(c->Pixel(20, 35), clRed); // left end of the middle row
+        QCOMPARE(c->Pixel(49, 35), clRed); // right end
+        QCOMPARE(c->Pixel(50, 35), clSilver);
+        QCOMPARE(c->Pixel(35, 50), clSilver);
+        QCOMPARE(c->Pixel(20, 20), clSilver); // corners of the box stay
+        QCOMPARE(c->Pixel(49, 49), clSilver);
+    }
+
+    void textSitsOnTheBrushColour() {
+        SilverForm form;
+        TCanvas *c = form.Canvas;
+        c->Brush.Color = clRed;
+        c->TextOut(10, 10, "GodMode enabled ...");
+        QCOMPARE(c->Pixel(10, 10), clRed);
+        int ink = 0, background = 0;
+        for (int y = 10; y < 20; ++y) {
+            for (int x = 10; x < 60; ++x) {
+                const TColor p = c->Pixel(x, y);
+                QVERIFY2(p != clSilver, "the whole box behind the text is red");
+                (p == clRed ? background : ink) += 1;
+            }
+        }
+        QVERIFY2(ink > 20, "the text itself is drawn");
+        QVERIFY(background > 100);
+        QCOMPARE(c->Pixel(9, 10), clSilver);
+
+        c->Brush.Color = clLime; // a new background is not served from the cache
+        c->TextOut(10, 10, "GodMode enabled ...");
+        QCOMPARE(c->Pixel(10, 10), clLime);
+    }
+
+    void refreshWipesToTheFormColour() {
+        SilverForm form;
+        form.Canvas->Pen.Color = clBlack;
+        form.Canvas->Brush.Color = clWhite;
+        form.Canvas->Rectangle(0, 0, 100, 80);
+        QCOMPARE(form.Canvas->Pixel(50, 40), clWhite);
+        form.Refresh();
+        for (QPoint p : {QPoint(0, 0), QPoint(50, 40), QPoint(99, 79)})
+            QCOMPARE(form.Canvas->Pixel(p.x(), p.y()), clSilver);
+    }
+
+    void drawingsAreShownOnTheWindow() {
+        SilverForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Canvas->Pen.Color = clBlack;
+        form.Canvas->Brush.Color = clLime;
+        form.Canvas->Rectangle(40, 30, 60, 50);
+        const long before = form.FramesPresented();
+        QTRY_VERIFY(form.FramesPresented() > before);
+        QCOMPARE(form.grab().toImage().pixelColor(50, 40), QColor(0, 255, 0));
+    }
+};
+
+QTEST_MAIN(CanvasTest)
+#include "tst_canvas.moc"

@@ -1,0 +1,128 @@
+// The shared timer scheduler: each timer keeps its own phase, stopped and deleted
+// timers stay silent, thousands stay exact, and ticks go on inside nested loops.
+#include "Timer.h"
+
+#include "TestSupport.h"
+#include <QEventLoop>
+
+#include <QTest>
+#include <memory>
+#include <vector>
+
+namespace {
+struct ManualClock {
+    ManualClock() { TimerTesting::UseManualClock(true); }
+    ~ManualClock() { TimerTesting::UseManualClock(false); }
+};
+
+// Advances the clock one millisecond at a time and notes when each timer ticked.
+struct Recorder {
+    std::vector<std::pair<int, int>> ticks; // (millisecond, timer number)
+    int now = 0;
+    void watch(TTimer &timer, int number) {
+        timer.OnTimer = [this, number](TObject *) { ticks.push_back({now, number}); };
+    }
+    void run(int milliseconds) {
+        for (int i = 0; i < milliseconds; ++i) {
+            ++now;
+            TimerTesting::AdvanceTimers(1);
+        }
+    }
+};
+} // namespace
+
+class TimerTest : public StrictTest {
+    Q_OBJECT
+
+  private slots:
+    void eachTimerKeepsItsOwnPhase() {
+        ManualClock clock;
+        Recorder r;
+        TTimer a, b;
+        a.SetInterval(20);
+        r.watch(a, 1);
+        r.run(7);
+        b.SetInterval(20);
+        r.watch(b, 2);
+        r.run(60);
+        const std::vector<std::pair<int, int>> expected = {{20, 1}, {27, 2}, {40, 1},
+                                                           {47, 2}, {60, 1}, {67, 2}};
+        QCOMPARE(r.ticks, expected);
+    }
+
+    void disabledAndDeletedTimersStaySilent() {
+        ManualClock clock;
+        Recorder r;
+        TTimer stopped;
+        stopped.SetInterval(10);
+        r.watch(stopped, 1);
+        auto deleted = std::make_unique<TTimer>();
+        deleted->SetInterval(10);
+        r.watch(*deleted, 2);
+        TTimer killer; // deletes timer 2 from its own first tick, before 2 is due
+        killer.SetInterval(5);
+        killer.OnTimer = [&](TObject *) { deleted.reset(); };
+
+        r.run(15);
+        stopped.SetEnabled(false);
+        r.run(50);
+        QCOMPARE(r.ticks, (std::vector<std::pair<int, int>>{{10, 1}}));
+
+        stopped.SetEnabled(true); // a fresh period from now
+        r.run(10);
+        QCOMPARE(r.ticks.back(), (std::pair<int, int>{75, 1}));
+    }
+
+    void changingTheIntervalStartsAFreshPeriod() {
+        ManualClock clock;
+        Recorder r;
+        TTimer t;
+        r.watch(t, 1);
+        r.run(300);
+        t.SetInterval(20);
+        r.run(45);
+        QCOMPARE(r.ticks, (std::vector<std::pair<int, int>>{{320, 1}, {340, 1}}));
+    }
+
+    void thousandsOfTimersTickExactly() {
+        ManualClock clock;
+        std::vector<std::unique_ptr<TTimer>> timers;
+        std::vector<int> counts(3001);
+        for (int i = 0; i < 3001; ++i) {
+            timers.push_back(std::make_unique<TTimer>());
+            timers.back()->SetInterval(20);
+            timers.back()->OnTimer = [&counts, i](TObject *) { ++counts[std::size_t(i)]; };
+            if (i % 100 == 0) TimerTesting::AdvanceTimers(1); // spread the phases
+        }
+        QCOMPARE(TimerTesting::ArmedTimers(), 3001);
+        TimerTesting::AdvanceTimers(1000);
+        for (int c : counts)
+            QVERIFY(c == 50 || c == 51);
+        timers.clear();
+        QCOMPARE(TimerTesting::ArmedTimers(), 0);
+    }
+
+    void ticksGoOnInsideANestedLoop() {
+        TTimer opener, other;
+        opener.SetInterval(5);
+        other.SetInterval(5);
+        int otherTicks = 0, openings = 0;
+        other.OnTimer = [&](TObject *) { ++otherTicks; };
+        opener.OnTimer = [&](TObject *) {
+            opener.SetEnabled(false);
+            ++openings;
+            // Like a modal message: a nested loop that runs until the other timer ticked.
+            QEventLoop loop;
+            other.OnTimer = [&](TObject *) {
+                if (++otherTicks >= 3) loop.quit();
+            };
+            loop.exec();
+            other.OnTimer = [&](TObject *) { ++otherTicks; };
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(otherTicks >= 3, true, 5000);
+        QCOMPARE(openings, 1);
+    }
+};
+
+QTEST_MAIN(TimerTest)
+#include "tst_timer.moc"

@@ -1,0 +1,68 @@
+#include "TestSupport.h"
+
+#include "Application.h"
+#include "Mouse.h"
+#include "Random.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTest>
+
+void StrictTest::init() {
+    // Qt's offscreen platform itself warns about what it cannot do for real windows.
+    QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support).*"));
+}
+
+void ResetGameState() {
+    for (TKugel *&ball : GameState.Balls) {
+        delete ball;
+        ball = nullptr;
+    }
+    GameState = TGameState{};
+}
+
+PlaygroundFixture::PlaygroundFixture(std::uint64_t seed) {
+    Application.Title = "Mor-Vane";
+    MapFontNames();
+    ResetGameState();
+    TimerTesting::UseManualClock(true);
+    form = new TForm1(nullptr);
+    GameState.Form1 = form;
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form)) qFatal("the playground was never shown");
+    RandSeed(seed);
+    PointTo(form->ClientWidth() / 2, form->ClientHeight() / 2);
+    DeliverEvents();
+}
+
+PlaygroundFixture::~PlaygroundFixture() {
+    ResetGameState();
+    delete form;
+    TimerTesting::UseManualClock(false);
+}
+
+void PlaygroundFixture::PointTo(int x, int y) {
+    const QPoint screen = form->mapToGlobal(QPoint(x, y));
+    Mouse.SetCursorPos({screen.x(), screen.y()});
+}
+
+void PlaygroundFixture::DeliverEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+MessageBoxCatcher::MessageBoxCatcher() {
+    poll_.setInterval(0);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible()) {
+                seen.append({box->windowTitle(), box->text()});
+                if (whileOpen) whileOpen();
+                box->accept();
+            }
+        }
+    });
+    poll_.start();
+}
