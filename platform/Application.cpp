@@ -23,7 +23,13 @@ void TApplication::SetMainForm(TForm *form) {
 }
 
 int TApplication::Run() {
-    if (!MainForm) return 0;
-    MainForm->show();
-    return QApplication::exec();
+    int code = 0;
+    if (MainForm) {
+        MainForm->show();
+        code = QApplication::exec();
+    }
+    // Qt's own globals are gone by the time ours are destroyed at exit, and the Qt
+    // application object needs them: it must end here, with the event loop.
+    app_.reset();
+    return code;
 }

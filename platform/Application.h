@@ -21,7 +21,8 @@ class TApplication {
         if (!MainForm) SetMainForm(reference);
     }
     void SetMainForm(TForm *form);
-    // Runs the event loop until the main form closes; returns the exit code.
+    // Runs the event loop until the main form closes, then ends the Qt application object
+    // made by Initialize; returns the exit code.
     int Run();
 
     String Title;
