@@ -1,10 +1,7 @@
 #include "Application.h"
-#include "uMenue.h"
+#include "Program.h"
 
 int main(int argc, char *argv[]) {
-    Application.Initialize(argc, argv);
-    Application.MainFormOnTaskBar = true;
-    Application.Title = "Mor-Vane";
-    Application.CreateForm(Form2);
+    StartProgram(argc, argv);
     return Application.Run();
 }

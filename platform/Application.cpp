@@ -22,6 +22,11 @@ void TApplication::SetMainForm(TForm *form) {
     QObject::connect(form, &TForm::Closed, qApp, [] { QCoreApplication::exit(0); });
 }
 
+void TApplication::SetIcon(const String &path, const String &desktopEntry) {
+    QApplication::setWindowIcon(QIcon(path));
+    QGuiApplication::setDesktopFileName(desktopEntry);
+}
+
 int TApplication::Run() {
     int code = 0;
     if (MainForm) {
