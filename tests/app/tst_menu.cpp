@@ -1,0 +1,368 @@
+// Program start and the menu: the window and its labels, the hover effect through real
+// pointer events, the modal playground each "Start A New Game" opens, and the end of the
+// program by "Exit" or by the close button.
+#include "TestSupport.h"
+
+#include "Application.h"
+#include "Icon.h"
+#include "Program.h"
+#include "uMenue.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QIcon>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+const QString kMenuCaption = "Morvane, a little mouse-ability-game";
+const QString kIdleCaption = "Click on Playground to start !";
+
+// Points in the menu's client area: on one label only, and on neither.
+const QPoint kOnStart(252, 100);
+const QPoint kOnExit(244, 170);
+const QPoint kOnNothing(246, 260);
+
+// The pointer as the window system moves it: the menu's widgets get enter and leave.
+void pointAt(TForm *form, QPoint p) {
+    QTest::mouseMove(form->windowHandle(), p);
+}
+
+// A click as the window system delivers it, so that a window blocked by a modal one
+// does not get it.
+void clickAt(TForm *form, QPoint p) {
+    pointAt(form, p);
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, p);
+}
+
+struct FontState {
+    bool bold;
+    int points;
+    bool operator==(const FontState &) const = default;
+};
+
+FontState fontOf(const QLabel *label) {
+    return {label->font().bold(), label->font().pointSize()};
+}
+
+char *toString(const FontState &state) {
+    return QTest::toString(QString("%1 %2").arg(state.bold ? "bold" : "regular").arg(state.points));
+}
+
+// Centred up to the few pixels of a window frame.
+bool isCentredOnScreen(const QWidget *window) {
+    const QPointF offset = QRectF(window->frameGeometry()).center() -
+                           QRectF(window->screen()->availableGeometry()).center();
+    return qAbs(offset.x()) <= 4 && qAbs(offset.y()) <= 4;
+}
+
+// The program as main starts it, up to the event loop, with the pointer resting on an
+// empty spot of the shown menu and the timers on the manual clock.
+class StartedProgram {
+  public:
+    StartedProgram() {
+        ResetGameState();
+        TimerTesting::UseManualClock(true);
+        Application.MainForm = nullptr;
+        static int argc = 1;
+        static char name[] = "tst_menu";
+        static char *argv[] = {name, nullptr};
+        StartProgram(argc, argv);
+        menu = Form2;
+        menu->show();
+        if (!QTest::qWaitForWindowExposed(menu)) qFatal("the menu was never shown");
+        // The first move brings the pointer into the window, the next one to the spot.
+        pointAt(menu, kOnNothing + QPoint(1, 1));
+        pointAt(menu, kOnNothing);
+    }
+    ~StartedProgram() {
+        ResetGameState();
+        delete menu;
+        Form2 = nullptr;
+        Application.MainForm = nullptr;
+        TimerTesting::UseManualClock(false);
+    }
+    StartedProgram(const StartedProgram &) = delete;
+    StartedProgram &operator=(const StartedProgram &) = delete;
+
+    // Clicks "Start A New Game" and, once the playground is open, runs inside the modal
+    // call. inside must close the playground, or the call never returns.
+    void visitPlayground(const std::function<void(TForm1 *)> &inside) {
+        QTimer waitForPlayground;
+        waitForPlayground.setInterval(0);
+        QObject::connect(&waitForPlayground, &QTimer::timeout, [&] {
+            auto *form = qobject_cast<TForm1 *>(QApplication::activeModalWidget());
+            if (!form) return;
+            waitForPlayground.stop();
+            inside(form);
+        });
+        waitForPlayground.start();
+        clickAt(menu, kOnStart);
+    }
+
+    TForm2 *menu;
+};
+} // namespace
+
+class MenuTest : public StrictTest {
+    Q_OBJECT
+
+  private slots:
+    void startSetsTitleIconAndMainWindow() {
+        StartedProgram program;
+        QCOMPARE(Application.Title, QString("Mor-Vane"));
+        QVERIFY(Application.MainFormOnTaskBar);
+        QCOMPARE(Application.MainForm, program.menu);
+        QCOMPARE(QGuiApplication::desktopFileName(), QString("morvane"));
+
+        // The icon is drawn from its SVG by Qt's plugins: playground, a ball, the marker.
+        const QIcon icon(kIconResource);
+        QVERIFY(!icon.isNull());
+        const QImage picture = icon.pixmap(64, 64).toImage();
+        QCOMPARE(picture.size(), QSize(64, 64));
+        QCOMPARE(picture.pixelColor(32, 50), QColor(0xc0, 0xc0, 0xc0));
+        QCOMPARE(picture.pixelColor(16, 16), QColor(0x00, 0xff, 0x00));
+        QCOMPARE(picture.pixelColor(32, 32), QColor(0xff, 0x00, 0x00));
+
+        // Every window shows it, the playgrounds too.
+        QCOMPARE(QApplication::windowIcon().pixmap(64, 64).toImage(), picture);
+        QCOMPARE(program.menu->windowIcon().pixmap(64, 64).toImage(), picture);
+        program.visitPlayground([&](TForm1 *form) {
+            QCOMPARE(form->windowIcon().pixmap(64, 64).toImage(), picture);
+            form->Close();
+        });
+    }
+
+    void menuWindow() {
+        StartedProgram program;
+        TForm2 *menu = program.menu;
+        QCOMPARE(menu->windowTitle(), kMenuCaption);
+        QCOMPARE(QSize(menu->ClientWidth(), menu->ClientHeight()), QSize(493, 292));
+        QCOMPARE(menu->size(), QSize(493, 292));
+        QCOMPARE(menu->minimumSize(), menu->maximumSize()); // a fixed dialog frame
+        QVERIFY(!(menu->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(isCentredOnScreen(menu));
+        QCOMPARE(menu->Color(), clWhite);
+        QCOMPARE(menu->grab().toImage().pixelColor(246, 20), QColor(Qt::white));
+        QCOMPARE(menu->font().family(), QString("Tahoma"));
+        QCOMPARE(menu->font().pointSize(), 8);
+        QCOMPARE(QFontInfo(menu->font()).family(), QString("DejaVu Sans"));
+    }
+
+    void labels_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("Label1") << "Label1" << QRect(8, 72, 489, 57) << "Start A New Game"
+                                << QColor(0x00, 0xff, 0x00);
+        QTest::newRow("Label2") << "Label2" << QRect(4, 127, 481, 71) << "Exit"
+                                << QColor(0xff, 0x00, 0x00);
+    }
+    void labels() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        QFETCH(QColor, colour);
+        StartedProgram program;
+        auto *label = program.menu->findChild<TLabel *>(name);
+        QVERIFY(label);
+        QCOMPARE(label->geometry(), geometry);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QVERIFY(!label->wordWrap());
+        QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(label->font().family(), QString("Segoe Print"));
+        QCOMPARE(QFontInfo(label->font()).family(), QString("Comic Neue"));
+        QCOMPARE(fontOf(label), (FontState{true, 20}));
+    }
+
+    // Each row walks one label through the pointer's moves: on, off, on again.
+    void hoverChangesTheFont_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("moves");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("points");
+        for (const char *name : {"Label1", "Label2"}) {
+            QTest::addRow("%s at start", name) << name << 0 << true << 20;
+            QTest::addRow("%s after enter", name) << name << 1 << true << 25;
+            QTest::addRow("%s after leave", name) << name << 2 << false << 20;
+            QTest::addRow("%s entered again", name) << name << 3 << true << 25;
+        }
+    }
+    void hoverChangesTheFont() {
+        QFETCH(QString, name);
+        QFETCH(int, moves);
+        QFETCH(bool, bold);
+        QFETCH(int, points);
+        StartedProgram program;
+        TLabel *label = program.menu->findChild<TLabel *>(name);
+        TLabel *other =
+            label == program.menu->Label1() ? program.menu->Label2() : program.menu->Label1();
+        const QPoint on = label == program.menu->Label1() ? kOnStart : kOnExit;
+        for (int move = 1; move <= moves; ++move)
+            pointAt(program.menu, move % 2 ? on : kOnNothing);
+        QCOMPARE(fontOf(label), (FontState{bold, points}));
+        QCOMPARE(fontOf(other), (FontState{true, 20}));
+    }
+
+    // The painted text stays inside the visible part of its label, centred in the label.
+    void textFitsCentred_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("state");
+        for (const char *name : {"Label1", "Label2"})
+            for (const char *state : {"at rest", "hovered", "left"})
+                QTest::addRow("%s %s", name, state) << name << state;
+    }
+    void textFitsCentred() {
+        QFETCH(QString, name);
+        QFETCH(QString, state);
+        StartedProgram program;
+        TLabel *label = program.menu->findChild<TLabel *>(name);
+        if (state != "at rest") program.menu->Label1MouseEnter(label);
+        if (state == "left") program.menu->Label1MouseLeave(label);
+
+        const QRect visible = label->geometry() & program.menu->rect();
+        const QImage shot = program.menu->grab(visible).toImage();
+        const QColor text = label->palette().color(QPalette::WindowText);
+        QRect ink;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) != QColor(Qt::white)) ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.left() > 0 && ink.top() > 0 && ink.right() < shot.width() - 1 &&
+                     ink.bottom() < shot.height() - 1,
+                 qPrintable(QString("text touches the edge: ink %1,%2 %3x%4 in %5x%6")
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(shot.width())
+                                .arg(shot.height())));
+        const int leftMargin = ink.left();
+        const int rightMargin = label->width() - 1 - ink.right();
+        QVERIFY2(qAbs(leftMargin - rightMargin) <= 3,
+                 qPrintable(QString("margins %1 and %2").arg(leftMargin).arg(rightMargin)));
+        // Solid strokes in the label's own colour, not a blur of it.
+        bool solid = false;
+        for (int y = ink.top(); y <= ink.bottom() && !solid; ++y)
+            for (int x = ink.left(); x <= ink.right() && !solid; ++x)
+                solid = shot.pixelColor(x, y) == text;
+        QVERIFY(solid);
+    }
+
+    void startANewGameOpensAFreshIdlePlaygroundModally() {
+        StartedProgram program;
+        QList<TForm1 *> opened;
+        for (int visit = 1; visit <= 2; ++visit) {
+            struct {
+                TForm1 *form = nullptr;
+                QString caption;
+                bool shownModal = false, idle = false, centred = false, menuReacted = true;
+            } seen;
+            program.visitPlayground([&](TForm1 *form) {
+                seen.form = form;
+                seen.caption = form->windowTitle();
+                seen.shownModal =
+                    form->isVisible() && form->Modal() && QApplication::activeModalWidget() == form;
+                seen.idle = GameState.BallCount == 0 && !form->Zeit->Enabled();
+                seen.centred = isCentredOnScreen(form);
+                // The menu is inert: neither hover nor "Start A New Game" nor "Exit" work.
+                const FontState start = fontOf(program.menu->Label1());
+                const FontState exit = fontOf(program.menu->Label2());
+                clickAt(program.menu, kOnExit);
+                clickAt(program.menu, kOnStart);
+                seen.menuReacted = !program.menu->isVisible() || GameState.Form1 != form ||
+                                   fontOf(program.menu->Label1()) != start ||
+                                   fontOf(program.menu->Label2()) != exit;
+                form->Close();
+            });
+            QVERIFY(seen.form);
+            QCOMPARE(GameState.Form1, seen.form);
+            QVERIFY(!opened.contains(seen.form));
+            opened.append(seen.form);
+            QCOMPARE(seen.form->parentWidget(), program.menu);
+            QCOMPARE(seen.caption, kIdleCaption);
+            QVERIFY(seen.shownModal);
+            QVERIFY(seen.idle);
+            QVERIFY(seen.centred);
+            QVERIFY(!seen.menuReacted);
+            QVERIFY(!seen.form->isVisible());
+            QVERIFY(!seen.form->Modal());
+            QVERIFY(program.menu->isVisible());
+        }
+        // Every playground lives on, owned by the menu.
+        QCOMPARE(program.menu->findChildren<TForm1 *>(), opened);
+    }
+
+    void lossMessageIsTitledWithTheApplicationTitle() {
+        StartedProgram program;
+        MessageBoxCatcher messages;
+        bool playing = false;
+        program.visitPlayground([&](TForm1 *form) {
+            QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
+            playing = GameState.BallCount == 5;
+            QEvent leave(QEvent::Leave); // the pointer leaves the playground
+            QApplication::sendEvent(form, &leave);
+            TimerTesting::AdvanceTimers(40); // the balls notice; the playground closes
+            if (form->isVisible()) form->Close();
+        });
+        QVERIFY(playing);
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(messages.seen[0].title, QString("Mor-Vane"));
+        QCOMPARE(messages.seen[0].text, QString("You managed it for 0sec ..."));
+        QVERIFY(!GameState.Form1->isVisible());
+        QVERIFY(program.menu->isVisible());
+    }
+
+    void godModeAndRandomColoursSurviveANewVisit() {
+        StartedProgram program;
+        program.visitPlayground([](TForm1 *form) {
+            QTest::keyClick(form, 'g');
+            QTest::keyClick(form, 'c');
+            form->Close();
+        });
+        bool godMode = false, randomColours = false;
+        QString caption;
+        program.visitPlayground([&](TForm1 *form) {
+            godMode = GameState.GodMode;
+            randomColours = GameState.RandomColours;
+            caption = form->windowTitle();
+            form->Close();
+        });
+        QVERIFY(godMode);
+        QVERIFY(randomColours);
+        QCOMPARE(caption, kIdleCaption);
+    }
+
+    void endingTheMenuEndsTheProgram_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Exit") << "Exit";
+        QTest::newRow("close button") << "close button";
+        QTest::newRow("Exit after a game") << "Exit after a game";
+    }
+    void endingTheMenuEndsTheProgram() {
+        QFETCH(QString, how);
+        StartedProgram program;
+        QTimer::singleShot(0, program.menu, [&] {
+            if (how == "Exit after a game")
+                program.visitPlayground([](TForm1 *form) { form->Close(); });
+            if (how == "close button")
+                program.menu->windowHandle()->close(); // as the frame's button asks
+            else
+                clickAt(program.menu, kOnExit);
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        watchdog.start(10000);
+        QCOMPARE(Application.Run(), 0);
+        QVERIFY(!program.menu->isVisible());
+    }
+};
+
+QTEST_MAIN(MenuTest)
+#include "tst_menu.moc"
