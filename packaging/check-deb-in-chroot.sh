@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Installs the .deb into a bare Debian 12 root with apt-get, as a player's machine would,
+# then starts morvane there under Xvfb and waits for its menu window. Run as root; slow
+# (it downloads a base system and Qt), so it is no part of ./dev test.
+#   packaging/check-deb-in-chroot.sh build/morvane_1.0.0_amd64.deb [root dir] [display]
+set -euo pipefail
+
+deb=$(realpath "$1")
+root=$(realpath -m "${2:-build/deb-check/root}")
+display=${3:-:27}
+mirror=http://deb.debian.org/debian
+menu_caption="Morvane, a little mouse-ability-game"
+
+[ "$(id -u)" -eq 0 ] || { echo "check-deb-in-chroot: run as root" >&2; exit 2; }
+command -v debootstrap >/dev/null || apt-get install -y -q debootstrap </dev/null
+
+if [ ! -x "$root/usr/bin/apt-get" ]; then
+    debootstrap --variant=minbase bookworm "$root" "$mirror"
+fi
+# The same Debian archive the host uses, updates and security included.
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/"
+    rm -f "$root/etc/apt/sources.list"
+fi
+
+mounted=()
+cleanup() {
+    if [ -n "${xvfb_pid:-}" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        for _ in $(seq 50); do [ -e "/proc/$xvfb_pid" ] || break; sleep 0.1; done
+    fi
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" || true; done
+}
+trap cleanup EXIT
+for fs in proc dev dev/pts; do
+    mountpoint -q "$root/$fs" && continue
+    case $fs in
+    proc) mount -t proc proc "$root/proc" ;;
+    *) mount --bind "/$fs" "$root/$fs" ;;
+    esac
+    mounted+=("$root/$fs")
+done
+
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+
+cp "$deb" "$root/tmp/"
+in_root apt-get update -q
+echo "== apt-get install ./$(basename "$deb") (no recommends: declared dependencies only)"
+in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends ./$(basename "$deb")" </dev/null
+in_root dpkg -L morvane
+in_root fc-match "Segoe Print" || true
+in_root fc-match "Comic Neue"
+in_root fc-match "DejaVu Sans"
+
+echo "== starting morvane under Xvfb $display"
+in_root env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends xvfb xdotool x11-utils </dev/null >/dev/null
+in_root sh -c "Xvfb $display -screen 0 1280x800x24 -nolisten tcp >/tmp/xvfb.log 2>&1 & echo \$!" \
+    >"$root/tmp/xvfb.pid"
+xvfb_pid=$(cat "$root/tmp/xvfb.pid")
+for _ in $(seq 50); do
+    in_root env DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+in_root sh -c "DISPLAY=$display timeout 20 morvane >/tmp/morvane.log 2>&1; echo \$? >/tmp/morvane.rc" &
+runner=$!
+window=
+for _ in $(seq 100); do
+    window=$(in_root env DISPLAY="$display" xdotool search --name "^$menu_caption\$" 2>/dev/null |
+        head -n 1) && [ -n "$window" ] && break
+    sleep 0.1
+done
+status=0
+if [ -n "$window" ]; then
+    echo "menu window $window:"
+    in_root env DISPLAY="$display" xwininfo -id "$window" |
+        grep -E 'xwininfo|Absolute|Width|Height|Map State'
+    # Qt puts the window icon it drew from the SVG into _NET_WM_ICON: width, height, pixels.
+    icon=$(in_root env DISPLAY="$display" xprop -id "$window" _NET_WM_ICON | head -c 120)
+    echo "icon: $icon"
+    [[ $icon == *"CARDINAL) = "* ]] || { echo "check-deb-in-chroot: no window icon" >&2; status=1; }
+    # A player's click on "Exit" ends the program.
+    in_root env DISPLAY="$display" xdotool mousemove --window "$window" 244 160 click 1
+else
+    echo "check-deb-in-chroot: the menu window never appeared" >&2
+    status=1
+fi
+wait "$runner" || true
+echo "morvane exit code: $(cat "$root/tmp/morvane.rc"); its output:"
+cat "$root/tmp/morvane.log"
+[ "$(cat "$root/tmp/morvane.rc")" = 0 ] || status=1
+exit $status
