@@ -25,5 +25,11 @@ void TApplication::SetMainForm(TForm *form) {
 int TApplication::Run() {
     if (!MainForm) return 0;
     MainForm->show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The windows and the Qt application go while the program still runs: left to the
+    // static destructors, Qt's own globals are gone first and its teardown crashes.
+    delete MainForm;
+    MainForm = nullptr;
+    app_.reset();
+    return code;
 }
