@@ -59,8 +59,7 @@ for attempt in 1 2 3 4 5 6; do
 done
 
 step "in god mode the pointer leaves without loss"
-client_geometry "$PLAYGROUND"
-xdotool mousemove $((WIN_X + PLAYGROUND_WIDTH + 150)) $((WIN_Y + REST_Y))
+pointer_to $((PLAYGROUND_WIDTH + 150)) $REST_Y
 caption_seconds "$(window_name "$PLAYGROUND")"
 left_at=$SHOWN_SECONDS
 clock_went_on() {
@@ -69,7 +68,7 @@ clock_went_on() {
     ((SHOWN_SECONDS >= left_at + 2))
 }
 wait_for 5 "two more seconds of play outside the playground" clock_went_on
-xdotool mousemove $((WIN_X + REST_X)) $((WIN_Y + REST_Y))
+pointer_to $REST_X $REST_Y
 
 step "without c the balls keep their colours"
 before=$(ball_colours plain-1)
@@ -93,6 +92,6 @@ xdotool key g
 wait_for 3 "the god mode text to go" god_text_gone
 
 step "out of god mode leaving loses again"
-xdotool mousemove $((WIN_X + PLAYGROUND_WIDTH + 150)) $((WIN_Y + REST_Y))
+pointer_to $((PLAYGROUND_WIDTH + 150)) $REST_Y
 expect_loss_message 3
 dismiss_message

@@ -43,10 +43,9 @@ for attempt in 1 2 3 4 5 6; do
 done
 
 step "moving out over the right edge loses"
-client_geometry "$PLAYGROUND"
 for x in $((PLAYGROUND_WIDTH - 8)) $((PLAYGROUND_WIDTH - 1)) $((PLAYGROUND_WIDTH + 20)) \
     $((PLAYGROUND_WIDTH + 150)); do
-    xdotool mousemove $((WIN_X + x)) $((WIN_Y + REST_Y))
+    pointer_to $x $REST_Y
 done
 expect_loss_message 3
 caption_seconds "$LOST_CAPTION"
@@ -59,13 +58,12 @@ expect_label_hover start "$LIME" "${START_LABEL_POINT[@]}"
 jump_out() {
     step "open a playground for the jump"
     open_playground
-    client_geometry "$PLAYGROUND"
     local middle_x=$((PLAYGROUND_WIDTH / 2)) middle_y=$((PLAYGROUND_HEIGHT / 2))
     start_game $middle_x $middle_y
     wait_unless_caught 3 "balls on the playground" balls_on_screen || return 1
     message_shown && return 1
     step "a jump from the middle straight to a point outside loses"
-    xdotool mousemove $((WIN_X + PLAYGROUND_WIDTH + 150)) $((WIN_Y + middle_y))
+    pointer_to $((PLAYGROUND_WIDTH + 150)) $middle_y
 }
 
 for attempt in 1 2 3 4 5 6; do

@@ -18,8 +18,7 @@ play_one_game() {
     step "game $1: play, then leave"
     start_game $REST_X $REST_Y
     if wait_unless_caught 3 "balls on the playground" balls_on_screen; then
-        client_geometry "$PLAYGROUND"
-        xdotool mousemove $((WIN_X + PLAYGROUND_WIDTH + 150)) $((WIN_Y + REST_Y))
+        pointer_to $((PLAYGROUND_WIDTH + 150)) $REST_Y
     fi
     expect_loss_message 3
     step "game $1: back to the menu"

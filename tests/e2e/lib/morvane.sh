@@ -100,11 +100,20 @@ open_playground() {
     PLAYGROUND=$FOUND_WINDOW
     expect_client_size "$PLAYGROUND" $PLAYGROUND_WIDTH $PLAYGROUND_HEIGHT
     expect_centred "$PLAYGROUND"
+    PLAYGROUND_X=$WIN_X
+    PLAYGROUND_Y=$WIN_Y
+}
+
+# pointer_to X Y: moves the pointer to X,Y in the playground's client coordinates, which
+# may lie outside it; the playground never moves, and this works also once it has closed.
+pointer_to() {
+    xdotool mousemove $((PLAYGROUND_X + $1)) $((PLAYGROUND_Y + $2))
 }
 
 # start_game X Y: moves the pointer to client point X,Y of the playground and clicks.
 start_game() {
-    click_in "$PLAYGROUND" "$1" "$2"
+    pointer_to "$1" "$2"
+    xdotool click 1
     GAME_STARTED_MS=$(now_ms)
 }
 

@@ -51,7 +51,7 @@ window_unmapped() {
 # WIN_W WIN_H (its size).
 client_geometry() {
     local info
-    info=$(xwininfo -id "$1" 2>/dev/null) || fail "window $1 is gone"
+    info=$(xwininfo -id "$1" 2>/dev/null) || fail "window $1 no longer exists"
     WIN_X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
     WIN_Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
     WIN_W=$(sed -n 's/^ *Width: *//p' <<<"$info")
