@@ -17,6 +17,7 @@ E2E_DISPLAY_LAST=${E2E_DISPLAY_LAST:-49}
 E2E_SCREEN_SIZE=1024x768
 
 E2E_TEST=""
+E2E_LIMIT=0
 E2E_STEP="setup"
 E2E_WORK=""
 E2E_XVFB_PID=""
@@ -66,7 +67,7 @@ wait_for() {
 # so that the cleanup still runs), then starts X and the window manager.
 e2e_begin() {
     E2E_TEST=$1
-    local limit=$2
+    E2E_LIMIT=$2
     E2E_START_MS=$(now_ms)
     : "${MORVANE_BIN:?MORVANE_BIN must name the game binary}"
     : "${E2E_ARTIFACTS:?E2E_ARTIFACTS must name the folder for failure screenshots}"
@@ -80,8 +81,8 @@ e2e_begin() {
     mkdir -p "$E2E_WORK/shots" "$E2E_WORK/runtime"
     chmod 700 "$E2E_WORK/runtime"
     trap e2e_end EXIT
-    trap 'fail "terminated (time limit ${limit}s or signal)"' TERM INT HUP
-    start_watchdog "$limit"
+    trap 'fail "stopped by a signal or the time limit of ${E2E_LIMIT}s"' TERM INT HUP
+    start_watchdog "$E2E_LIMIT"
     start_x
     start_window_manager
 }
