@@ -35,9 +35,14 @@ ball_colours() {
     colours_of "$SHOT" | grep -v -x -e "$SILVER" -e "$BLACK" -e "$RED"
 }
 
-# new_colours BEFORE AFTER: how many colours of AFTER were not in BEFORE.
-new_colours() {
-    comm -13 <(echo "$1") <(echo "$2") | grep -c .
+# lost_colours BEFORE AFTER: how many colours of BEFORE are not in AFTER.
+lost_colours() {
+    comm -23 <(echo "$1") <(echo "$2") | grep -c .
+}
+
+# shared_colours BEFORE AFTER: how many colours are in both.
+shared_colours() {
+    comm -12 <(echo "$1") <(echo "$2") | grep -c .
 }
 
 god_mode_on() {
@@ -45,7 +50,10 @@ god_mode_on() {
     open_playground
     step "a click starts the game; g switches god mode on"
     start_game $REST_X $REST_Y
-    activate "$PLAYGROUND"
+    if ! activate "$PLAYGROUND"; then
+        message_shown && return 1
+        fail "the playground does not take the focus"
+    fi
     xdotool key g
     wait_unless_caught 3 "\"GodMode enabled ...\" on red at the top left" god_text_shown
 }
@@ -70,12 +78,15 @@ clock_went_on() {
 wait_for 5 "two more seconds of play outside the playground" clock_went_on
 pointer_to $REST_X $REST_Y
 
+# Without c every ball keeps its colour; one may hide behind another or in the text
+# area, and a ball added by the clock brings a colour of its own. With c no colour
+# survives from one screenshot to the next.
 step "without c the balls keep their colours"
 before=$(ball_colours plain-1)
 after=$(ball_colours plain-2)
-[ -n "$before" ] || fail "no ball colours on the playground"
-changed=$(new_colours "$before" "$after")
-((changed <= 1)) || fail "$changed ball colours changed without c"
+(($(echo "$before" | grep -c .) >= 3)) || fail "fewer than three ball colours: $before"
+lost=$(lost_colours "$before" "$after")
+((lost <= 2)) || fail "$lost ball colours changed without c"
 
 step "c makes the ball colours change"
 xdotool key c
@@ -83,7 +94,7 @@ flashing() {
     local first second
     first=$(ball_colours flashing-1)
     second=$(ball_colours flashing-2)
-    (($(new_colours "$first" "$second") >= 3))
+    (($(echo "$second" | grep -c .) >= 3)) && (($(shared_colours "$first" "$second") == 0))
 }
 wait_for 3 "ball colours to change between screenshots" flashing
 

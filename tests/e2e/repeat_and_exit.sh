@@ -41,7 +41,7 @@ window_absent "$MENU_CAPTION" || fail "the menu is still shown after the program
 start_morvane
 wait_menu
 step "closing the menu through the window manager ends the program with code 0"
-activate "$MENU"
+activate "$MENU" || fail "the menu does not take the focus"
 xdotool key alt+F4
 wait_morvane_exit 5
 [ "$MORVANE_EXIT_CODE" -eq 0 ] || fail "exit code $MORVANE_EXIT_CODE after closing the menu"

@@ -156,7 +156,7 @@ expect_caption_holds() {
 # dismiss_message: Enter closes the message; then the playground closes and the menu is
 # shown again.
 dismiss_message() {
-    activate "$MESSAGE"
+    activate "$MESSAGE" || fail "the message box does not take the focus"
     xdotool key Return
     wait_for 3 "the message box to close" window_absent "$MESSAGE_TITLE"
     wait_for 3 "the playground to close" window_unmapped "$PLAYGROUND"

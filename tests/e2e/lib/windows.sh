@@ -91,9 +91,10 @@ transient_for() {
     xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p'
 }
 
-# activate ID: gives the window the keyboard focus through the window manager.
+# activate ID: gives the window the keyboard focus through the window manager; gives up
+# after 3 seconds, since a modal window elsewhere may keep the focus for itself.
 activate() {
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || fail "could not activate window $1"
+    timeout 3 xdotool windowactivate --sync "$1" >/dev/null 2>&1
 }
 
 # pointer_at X Y: the pointer is at that screen position.
