@@ -33,8 +33,8 @@ int TApplication::Run() {
         MainForm->show();
         code = QApplication::exec();
     }
-    // Qt's own globals are gone by the time ours are destroyed at exit, and the Qt
-    // application object needs them: it must end here, with the event loop.
+    // The Qt application made by Initialize goes while the program still runs: left to
+    // the static destructors, Qt's own globals are gone first and its teardown crashes.
     app_.reset();
     return code;
 }

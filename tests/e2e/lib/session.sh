@@ -1,0 +1,222 @@
+# Session of one end-to-end test: a private X server with openbox, the game under test,
+# polling with time-outs, and a cleanup that ends every process this test started, also
+# when a step fails or the test is killed by its time-out.
+#
+# A test script sources lib/all.sh, calls e2e_begin, then the steps. Every failing check
+# calls fail; the exit trap keeps a screenshot of the screen and the images the step
+# looked at under $E2E_ARTIFACTS/<test>/.
+
+set -uo pipefail
+
+E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_DIR=$(dirname "$E2E_LIB_DIR")
+
+# Display numbers this suite may use; each test takes the first free one.
+E2E_DISPLAY_FIRST=${E2E_DISPLAY_FIRST:-30}
+E2E_DISPLAY_LAST=${E2E_DISPLAY_LAST:-49}
+E2E_SCREEN_SIZE=1024x768
+
+E2E_TEST=""
+E2E_LIMIT=0
+E2E_STEP="setup"
+E2E_WORK=""
+E2E_XVFB_PID=""
+E2E_WM_PID=""
+E2E_WATCHDOG_PID=""
+E2E_START_MS=0
+MORVANE_PID=""
+
+now_ms() {
+    local micro=${EPOCHREALTIME/./}
+    echo $((micro / 1000))
+}
+
+elapsed_s() {
+    local ms=$(($(now_ms) - E2E_START_MS))
+    printf '%d.%02d' $((ms / 1000)) $((ms % 1000 / 10))
+}
+
+log() {
+    echo "[$(elapsed_s)s] $*"
+}
+
+step() {
+    E2E_STEP=$*
+    log "step: $E2E_STEP"
+}
+
+fail() {
+    echo "FAIL in step '$E2E_STEP': $*" >&2
+    exit 1
+}
+
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails the step after
+# SECONDS with WHAT in the message.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$(($(now_ms) + seconds * 1000))
+    until "$@"; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for $what"
+        sleep 0.05
+    done
+}
+
+# e2e_begin NAME LIMIT_SECONDS: prepares the work and artefact folders, arms the cleanup
+# and a watchdog that ends the test after LIMIT_SECONDS (shorter than ctest's TIMEOUT,
+# so that the cleanup still runs), then starts X and the window manager.
+e2e_begin() {
+    E2E_TEST=$1
+    E2E_LIMIT=$2
+    E2E_START_MS=$(now_ms)
+    : "${MORVANE_BIN:?MORVANE_BIN must name the game binary}"
+    : "${E2E_ARTIFACTS:?E2E_ARTIFACTS must name the folder for failure screenshots}"
+    [ -x "$MORVANE_BIN" ] || fail "no game binary at $MORVANE_BIN"
+    for tool in Xvfb xauth mcookie openbox xdotool xwininfo xprop xdpyinfo import convert; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (./dev installs it)"
+    done
+    E2E_FAILURES="$E2E_ARTIFACTS/$E2E_TEST"
+    rm -rf "$E2E_FAILURES"
+    E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/morvane-e2e-$E2E_TEST.XXXXXX")
+    mkdir -p "$E2E_WORK/shots" "$E2E_WORK/runtime"
+    chmod 700 "$E2E_WORK/runtime"
+    trap e2e_end EXIT
+    trap 'fail "stopped by a signal or the time limit of ${E2E_LIMIT}s"' TERM INT HUP
+    start_watchdog "$E2E_LIMIT"
+    start_x
+    start_window_manager
+}
+
+# The watchdog's own sleep is ended with it, so that nothing outlives the test.
+start_watchdog() {
+    local limit=$1 test_pid=$$
+    (
+        sleep "$limit" &
+        local sleeper=$!
+        trap 'kill $sleeper 2>/dev/null; exit 0' TERM
+        wait "$sleeper" && kill -TERM "$test_pid"
+    ) 2>/dev/null &
+    E2E_WATCHDOG_PID=$!
+}
+
+display_taken() {
+    [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ]
+}
+
+x_ready() {
+    xdpyinfo >/dev/null 2>&1
+}
+
+# Starts Xvfb with its own cookie on the first free display of the range; a display
+# grabbed by someone else between the check and the start makes Xvfb exit, and the next
+# number is tried.
+start_x() {
+    step "start Xvfb"
+    export XAUTHORITY="$E2E_WORK/Xauthority"
+    local n
+    for ((n = E2E_DISPLAY_FIRST; n <= E2E_DISPLAY_LAST; n++)); do
+        display_taken "$n" && continue
+        : >"$XAUTHORITY"
+        xauth -q -f "$XAUTHORITY" add ":$n" . "$(mcookie)"
+        Xvfb ":$n" -screen 0 "${E2E_SCREEN_SIZE}x24" -auth "$XAUTHORITY" -nolisten tcp \
+            -noreset >"$E2E_WORK/xvfb.log" 2>&1 &
+        E2E_XVFB_PID=$!
+        export DISPLAY=":$n"
+        local deadline=$(($(now_ms) + 10000))
+        while kill -0 "$E2E_XVFB_PID" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do
+            if x_ready; then
+                log "X server on $DISPLAY"
+                return
+            fi
+            sleep 0.05
+        done
+        stop_process "$E2E_XVFB_PID"
+        E2E_XVFB_PID=""
+    done
+    fail "no free X display in :$E2E_DISPLAY_FIRST to :$E2E_DISPLAY_LAST"
+}
+
+window_manager_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+start_window_manager() {
+    step "start openbox"
+    openbox --sm-disable --config-file "$E2E_DIR/openbox-rc.xml" >"$E2E_WORK/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    wait_for 10 "openbox to manage the screen" window_manager_ready
+}
+
+# Starts the game; its output goes to a log that a failure prints.
+start_morvane() {
+    step "start morvane"
+    XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$MORVANE_BIN" >"$E2E_WORK/morvane.log" 2>&1 &
+    MORVANE_PID=$!
+}
+
+# process_ended PID: the child has exited (it is gone or a zombie waiting to be reaped).
+process_ended() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }
+    [[ $stat == Z* ]]
+}
+
+# wait_morvane_exit SECONDS: waits for the game to end and sets MORVANE_EXIT_CODE.
+wait_morvane_exit() {
+    wait_for "$1" "morvane to end" process_ended "$MORVANE_PID"
+    wait "$MORVANE_PID"
+    MORVANE_EXIT_CODE=$?
+    MORVANE_PID=""
+}
+
+# stop_process PID: asks politely, then forces after two seconds.
+stop_process() {
+    local pid=$1 i
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for ((i = 0; i < 40; i++)); do
+        process_ended "$pid" && break
+        sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
+# keep_evidence STATUS: keeps a screenshot of the whole screen, the images the test looked
+# at and the logs; a failure also prints the game's output.
+keep_evidence() {
+    local status=$1
+    mkdir -p "$E2E_FAILURES"
+    local slug
+    slug=$(echo "$E2E_STEP" | tr -cs 'A-Za-z0-9' '-' | sed 's/^-*//; s/-*$//')
+    if [ -n "$E2E_XVFB_PID" ] && x_ready; then
+        import -silent -window root "$E2E_FAILURES/screen-at-${slug:-end}.png" 2>/dev/null
+    fi
+    cp "$E2E_WORK"/shots/*.png "$E2E_FAILURES/" 2>/dev/null
+    cp "$E2E_WORK"/*.log "$E2E_FAILURES/" 2>/dev/null
+    echo "screenshots and logs kept in $E2E_FAILURES" >&2
+    if [ "$status" -ne 0 ] && [ -s "$E2E_WORK/morvane.log" ]; then
+        echo "--- morvane output ---" >&2
+        cat "$E2E_WORK/morvane.log" >&2
+    fi
+}
+
+e2e_end() {
+    local status=$?
+    trap - EXIT TERM INT HUP
+    # E2E_KEEP_SHOTS=1 keeps the images of a passing run too, to look at them.
+    if [ "$status" -ne 0 ] || [ "${E2E_KEEP_SHOTS:-0}" = 1 ]; then
+        keep_evidence "$status"
+    fi
+    [ -n "$MORVANE_PID" ] && stop_process "$MORVANE_PID"
+    [ -n "$E2E_WM_PID" ] && stop_process "$E2E_WM_PID"
+    [ -n "$E2E_XVFB_PID" ] && stop_process "$E2E_XVFB_PID"
+    [ -n "$E2E_WATCHDOG_PID" ] && kill "$E2E_WATCHDOG_PID" 2>/dev/null
+    [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK"
+    if [ "$status" -eq 0 ]; then
+        log "PASS $E2E_TEST"
+    else
+        log "FAILED $E2E_TEST"
+    fi
+    exit "$status"
+}
