@@ -17,6 +17,15 @@
 #include <QWindow>
 #include <cstdio>
 
+// Under callgrind only the measured seconds are counted: the counts start at zero with
+// them and are written out as a dump named "measured" at their end.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 namespace {
 constexpr int kTicksPerSecond = 50;    // a ball ticks every 20 ms
 constexpr double kWarmUpSeconds = 1.0; // lets the first frames and catch-up ticks pass unmeasured
@@ -134,9 +143,11 @@ int measureBalls(const Options &o) {
     clock.start();
     runEventLoop(kWarmUpSeconds);
     ticks = 0;
+    CALLGRIND_ZERO_STATS;
     const Sample start = sample(clock, form);
     if (form->isVisible()) runEventLoop(o.seconds);
     const Sample end = sample(clock, form);
+    CALLGRIND_DUMP_STATS_AT("measured");
 
     const double wall = double(end.wallNanoseconds - start.wallNanoseconds) / 1e9;
     if (!form->isVisible())
@@ -158,9 +169,11 @@ int measureMenu(const Options &o) {
     QElapsedTimer clock;
     clock.start();
     runEventLoop(kWarmUpSeconds);
+    CALLGRIND_ZERO_STATS;
     const Sample start = sample(clock, Form2);
     runEventLoop(o.seconds);
     const Sample end = sample(clock, Form2);
+    CALLGRIND_DUMP_STATS_AT("measured");
     const double wall = double(end.wallNanoseconds - start.wallNanoseconds) / 1e9;
     std::printf("menu seconds=%g cpu_per_s=%.4f frames_per_s=%.1f rss_mb=%.1f\n", o.seconds,
                 (end.cpu - start.cpu) / wall, double(end.frames - start.frames) / wall,
