@@ -1,6 +1,6 @@
 #include "Canvas.h"
 
-#include <utility>
+#include <algorithm>
 
 QPainter &TCanvas::painter() {
     if (!painter_) {
@@ -10,9 +10,26 @@ QPainter &TCanvas::painter() {
     return *painter_;
 }
 
+namespace {
+constexpr std::size_t kMaxDirtyRects = 16;
+} // namespace
+
 void TCanvas::markDirty(const QRect &area) {
-    const bool wasClean = dirty_.isEmpty();
-    dirty_ |= area;
+    if (intactText_ && intactText_->intersects(area)) intactText_.reset();
+    const bool wasClean = dirty_.empty();
+    // Overlapping drawings share a rectangle: a moving square's trail stays one.
+    auto overlapping = std::find_if(dirty_.begin(), dirty_.end(),
+                                    [&](const QRect &r) { return r.intersects(area); });
+    if (overlapping != dirty_.end()) {
+        *overlapping |= area;
+    } else if (dirty_.size() < kMaxDirtyRects) {
+        dirty_.push_back(area);
+    } else {
+        QRect bounds = area;
+        for (const QRect &r : dirty_)
+            bounds |= r;
+        dirty_.assign(1, bounds);
+    }
     if (wasClean && OnDirty) OnDirty();
 }
 
@@ -38,7 +55,11 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void TCanvas::TextOut(int x, int y, const String &text) {
     CachedText &c = textCache_;
-    if (c.image.isNull() || c.text != text || c.background != Brush.Color || c.font != Font) {
+    const bool cached =
+        !c.image.isNull() && c.background == Brush.Color && c.text == text && c.font == Font;
+    // The same text still stands untouched at the same place: drawing it changes no pixel.
+    if (cached && intactText_ && intactText_->topLeft() == QPoint(x, y)) return;
+    if (!cached) {
         const QFontMetrics metrics(Font);
         const qreal ratio = image_.devicePixelRatio();
         const QSize size(metrics.horizontalAdvance(text), metrics.height());
@@ -54,7 +75,9 @@ void TCanvas::TextOut(int x, int y, const String &text) {
         c.font = Font;
     }
     painter().drawImage(QPoint(x, y), c.image);
-    markDirty(QRect(QPoint(x, y), c.image.deviceIndependentSize().toSize()));
+    const QRect area(QPoint(x, y), c.image.deviceIndependentSize().toSize());
+    markDirty(area);
+    intactText_ = area;
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
@@ -74,17 +97,22 @@ void TCanvas::Resize(int width, int height, qreal devicePixelRatio, TColor backg
 void TCanvas::Clear(TColor background) {
     if (image_.isNull()) return;
     painter_.reset();
+    intactText_.reset();
     image_.fill(ToQColor(background));
     markDirty(QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()));
 }
 
-void TCanvas::Present(QPainter &target, const QRect &area) {
+void TCanvas::Present(QPainter &target, const QRegion &area) {
     painter_.reset(); // finish pending drawing before the surface is read
-    target.drawImage(area, image_,
-                     QRectF(area.topLeft() * image_.devicePixelRatio(),
-                            area.size() * image_.devicePixelRatio()));
+    const qreal ratio = image_.devicePixelRatio();
+    for (const QRect &r : area)
+        target.drawImage(r, image_, QRectF(r.topLeft() * ratio, r.size() * ratio));
 }
 
-QRect TCanvas::TakeDirty() {
-    return std::exchange(dirty_, QRect());
+QRegion TCanvas::TakeDirty() {
+    QRegion region;
+    for (const QRect &r : dirty_)
+        region |= r;
+    dirty_.clear();
+    return region;
 }

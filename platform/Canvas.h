@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct TPen {
     TColor Color = clBlack;
@@ -40,9 +42,9 @@ class TCanvas {
     // For the form: size and colour of the surface, and showing it.
     void Resize(int width, int height, qreal devicePixelRatio, TColor background);
     void Clear(TColor background);
-    void Present(QPainter &target, const QRect &area);
+    void Present(QPainter &target, const QRegion &area);
     // The area drawn on since the last call, and clean from now on.
-    QRect TakeDirty();
+    QRegion TakeDirty();
     // Called when a drawing makes part of the surface dirty while none was.
     std::function<void()> OnDirty;
 
@@ -52,7 +54,9 @@ class TCanvas {
 
     QImage image_;
     std::optional<QPainter> painter_;
-    QRect dirty_;
+    // A few separate rectangles, so that a frame of a few small drawings copies little;
+    // once there are too many they become one bounding rectangle.
+    std::vector<QRect> dirty_;
 
     struct CachedText {
         String text;
@@ -61,4 +65,6 @@ class TCanvas {
         QImage image;
     };
     CachedText textCache_;
+    // Where the cached text was last drawn, as long as nothing has been drawn over it.
+    std::optional<QRect> intactText_;
 };

@@ -19,7 +19,12 @@ TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     frameTimer_.setSingleShot(true);
     frameTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] { update(canvas_.TakeDirty()); });
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        // Paced from the request, not the paint: a late paint must not let two frames
+        // follow each other closely.
+        sinceFrame_.start();
+        update(canvas_.TakeDirty());
+    });
     canvas_.OnDirty = [this] { scheduleFrame(); };
 }
 
@@ -102,8 +107,7 @@ void TForm::scheduleFrame() {
 
 void TForm::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
-    canvas_.Present(painter, event->rect());
-    sinceFrame_.start();
+    canvas_.Present(painter, event->region());
     ++frames_;
 }
 

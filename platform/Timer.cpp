@@ -106,13 +106,15 @@ class TimerScheduler {
         rearm();
     }
 
-    // Fires every timer whose deadline has passed. A tick may open a modal loop; the Qt
+    // Fires every timer whose deadline had passed when the pass began. Ticks that fall due
+    // during the pass wait for the next one, so that input and painting still get their turn
+    // when the ticks take longer than their period. A tick may open a modal loop; the Qt
     // timer is kept running meanwhile, so the other timers go on ticking inside it.
     void fireDue() {
+        const std::int64_t t = now();
         for (;;) {
             while (!heap_.empty() && stale(heap_.front()))
                 pop();
-            const std::int64_t t = now();
             if (heap_.empty() || heap_.front().due > t) return;
             Entry e = pop();
             Slot &s = slots_[std::size_t(e.slot)];

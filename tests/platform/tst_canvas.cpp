@@ -38,6 +38,42 @@ class CanvasTest : public StrictTest {
         QCOMPARE(c->Pixel(9, 19), clSilver);
     }
 
+    // Boxes anywhere, also across the surface's edges (a ball may overlap a wall), on
+    // plain and high-density surfaces: outline, fill and untouched background.
+    void rectanglesAnywhereAndAtAnyDensity_data() {
+        QTest::addColumn<QRect>("box"); // x1, y1 as top-left; x2, y2 as right and bottom
+        QTest::addColumn<qreal>("ratio");
+        for (qreal ratio : {1.0, 2.0}) {
+            const QByteArray r = ratio == 1.0 ? " 1x" : " 2x";
+            QTest::newRow("inside" + r) << QRect(QPoint(5, 4), QPoint(17, 12)) << ratio;
+            QTest::newRow("over top-left" + r) << QRect(QPoint(-6, -3), QPoint(6, 5)) << ratio;
+            QTest::newRow("over bottom-right" + r)
+                << QRect(QPoint(33, 25), QPoint(47, 36)) << ratio;
+            QTest::newRow("outline only" + r) << QRect(QPoint(8, 8), QPoint(10, 10)) << ratio;
+            QTest::newRow("outside" + r) << QRect(QPoint(-20, 2), QPoint(-1, 9)) << ratio;
+        }
+    }
+    void rectanglesAnywhereAndAtAnyDensity() {
+        QFETCH(QRect, box);
+        QFETCH(qreal, ratio);
+        const int x1 = box.left(), y1 = box.top(), x2 = box.right(), y2 = box.bottom();
+        TCanvas c;
+        c.Resize(40, 30, ratio, clSilver);
+        c.Pen.Color = clRed;
+        c.Brush.Color = 0x123456;
+        c.Rectangle(x1, y1, x2, y2);
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const bool inBox = x >= x1 && x < x2 && y >= y1 && y < y2;
+                const bool edge = x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1;
+                const TColor expected = !inBox ? clSilver : edge ? clRed : 0x123456u;
+                if (c.Pixel(x, y) != expected)
+                    QFAIL(qPrintable(
+                        QString("pixel (%1, %2) is %3").arg(x).arg(y).arg(c.Pixel(x, y), 0, 16)));
+            }
+        }
+    }
+
     void coloursKeepRedInTheLowestByte() {
         SilverForm form;
         form.Canvas->Pen.Color = clRed;
@@ -83,6 +119,40 @@ class CanvasTest : public StrictTest {
         c->Brush.Color = clLime; // a new background is not served from the cache
         c->TextOut(10, 10, "GodMode enabled ...");
         QCOMPARE(c->Pixel(10, 10), clLime);
+    }
+
+    // The text is drawn again wherever something has covered it since: by a box over
+    // part of it, by a wipe, or when it moves.
+    void textIsRestoredAfterBeingCovered() {
+        SilverForm form;
+        TCanvas *c = form.Canvas;
+        c->Brush.Color = clRed;
+        c->TextOut(10, 10, "GodMode enabled ...");
+        QList<TColor> original;
+        for (int x = 10; x < 60; ++x)
+            original.append(c->Pixel(x, 14));
+        auto textIsWhole = [&] {
+            for (int x = 10; x < 60; ++x)
+                if (c->Pixel(x, 14) != original[x - 10]) return false;
+            return true;
+        };
+
+        c->Pen.Color = clBlack;
+        c->Brush.Color = clLime;
+        c->Rectangle(30, 12, 45, 30); // over part of the text
+        c->Brush.Color = clRed;
+        c->TextOut(10, 10, "GodMode enabled ...");
+        QVERIFY(textIsWhole());
+
+        form.Refresh();
+        c->TextOut(10, 10, "GodMode enabled ...");
+        QVERIFY(textIsWhole());
+
+        c->TextOut(12, 10, "GodMode enabled ..."); // moved: drawn at the new place
+        for (int x = 12; x < 62; ++x)
+            QCOMPARE(c->Pixel(x, 14), original[x - 12]);
+        c->TextOut(10, 10, "GodMode enabled ...");
+        QVERIFY(textIsWhole());
     }
 
     void refreshWipesToTheFormColour() {

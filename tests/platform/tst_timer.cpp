@@ -6,6 +6,7 @@
 #include <QEventLoop>
 
 #include <QTest>
+#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,26 @@ class TimerTest : public StrictTest {
         };
         QTRY_COMPARE_WITH_TIMEOUT(otherTicks >= 3, true, 5000);
         QCOMPARE(openings, 1);
+    }
+
+    // Ticks that take longer than their period must not starve the event loop: other
+    // events get their turn between two passes of due timers.
+    void overrunningTicksLeaveRoomForEvents() {
+        TTimer a, b;
+        a.SetInterval(1);
+        b.SetInterval(1);
+        int ticks = 0, ticksAtEvent = -1;
+        auto slowTick = [&](TObject *) {
+            // The first tick posts an event; the timers stay behind for 200 ticks.
+            if (++ticks == 1)
+                QMetaObject::invokeMethod(
+                    qApp, [&] { ticksAtEvent = ticks; }, Qt::QueuedConnection);
+            if (ticks < 200) QThread::msleep(2);
+        };
+        a.OnTimer = slowTick;
+        b.OnTimer = slowTick;
+        QTRY_VERIFY_WITH_TIMEOUT(ticksAtEvent >= 0, 10000);
+        QVERIFY2(ticksAtEvent < 20, qPrintable(QString::number(ticksAtEvent)));
     }
 };
 
