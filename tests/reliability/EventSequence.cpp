@@ -82,7 +82,8 @@ void leave(TForm1 *form) {
 // always sees the game after the window's own code has finished.
 class Run {
   public:
-    Run(std::uint64_t seed, const std::vector<Step> &steps) : seed_(seed), steps_(steps) {}
+    Run(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps)
+        : menu_(menu), seed_(seed), steps_(steps) {}
 
     QString Go() {
         ResetGameState();
@@ -92,9 +93,6 @@ class Run {
         ReleaseDeferred();
         aliveBefore_ = TKugel::Alive();
         armedBefore_ = TimerTesting::ArmedTimers();
-        TForm2 menu(nullptr); // its playgrounds go with it
-        menu.show();
-        menu_ = &menu;
         RandSeed(seed_);
         QEventLoop loop;
         loop_ = &loop;
@@ -102,6 +100,7 @@ class Run {
         loop.exec();
         ReleaseDeferred();
         if (failure_.isEmpty()) failure_ = checkAllGone();
+        qDeleteAll(menu_->findChildren<TForm1 *>()); // what a failing run left open
         ResetGameState();
         return failure_;
     }
@@ -315,7 +314,7 @@ class Run {
         return {};
     }
 
-    TForm2 *menu_ = nullptr;
+    TForm2 *const menu_;
     const std::uint64_t seed_;
     int aliveBefore_ = 0;
     int armedBefore_ = 0;
@@ -390,18 +389,18 @@ std::vector<Step> GenerateSteps(std::uint64_t seed) {
     return steps;
 }
 
-QString RunSteps(std::uint64_t seed, const std::vector<Step> &steps) {
-    return Run(seed, steps).Go();
+QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps) {
+    return Run(menu, seed, steps).Go();
 }
 
-std::vector<Step> Shrink(std::uint64_t seed, std::vector<Step> steps) {
+std::vector<Step> Shrink(TForm2 *menu, std::uint64_t seed, std::vector<Step> steps) {
     for (std::size_t chunk = std::max<std::size_t>(steps.size() / 2, 1); chunk >= 1;) {
         bool dropped = false;
         for (std::size_t i = 0; i + chunk <= steps.size();) {
             std::vector<Step> fewer = steps;
             fewer.erase(fewer.begin() + std::ptrdiff_t(i),
                         fewer.begin() + std::ptrdiff_t(i + chunk));
-            if (!RunSteps(seed, fewer).isEmpty()) {
+            if (!RunSteps(menu, seed, fewer).isEmpty()) {
                 steps = std::move(fewer);
                 dropped = true;
             } else {

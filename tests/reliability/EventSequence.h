@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+class TForm2;
+
 // What a player, the window system or time can do to the game at one moment.
 enum class Act {
     OpenFromMenu, // "Start A New Game"
@@ -34,11 +36,11 @@ QString Describe(const Step &step);
 // A short random sequence of steps, the same for the same seed.
 std::vector<Step> GenerateSteps(std::uint64_t seed);
 
-// Drives a fresh menu and the playgrounds it opens through the steps, each step run from
+// Drives the menu and the playgrounds it opens through the steps, each step run from
 // the event loop that is current at that moment (a playground's modal loop, the loss
 // message's loop), and checks the game after every step. Returns what went wrong first,
 // or an empty text. The random generator of the game is seeded from the seed.
-QString RunSteps(std::uint64_t seed, const std::vector<Step> &steps);
+QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps);
 
 // Drops steps from a failing sequence as long as it keeps failing.
-std::vector<Step> Shrink(std::uint64_t seed, std::vector<Step> steps);
+std::vector<Step> Shrink(TForm2 *menu, std::uint64_t seed, std::vector<Step> steps);

@@ -4,6 +4,7 @@
 // shrunk and printed with its seed. MORVANE_EVENT_SEED and MORVANE_EVENT_RUNS replay one.
 #include "EventSequence.h"
 #include "TestSupport.h"
+#include "uMenue.h"
 
 #include "Application.h"
 
@@ -41,14 +42,16 @@ class RandomEventsTest : public StrictTest {
     void anySequenceKeepsTheGameWhole() {
         const std::uint64_t first = fromEnvironment("MORVANE_EVENT_SEED", 1);
         const std::uint64_t runs = fromEnvironment("MORVANE_EVENT_RUNS", 2000);
+        TForm2 menu(nullptr);
+        menu.show();
         std::uint64_t steps = 0;
         for (std::uint64_t seed = first; seed < first + runs; ++seed) {
             const std::vector<Step> sequence = GenerateSteps(seed);
             steps += sequence.size();
-            const QString failure = RunSteps(seed, sequence);
+            const QString failure = RunSteps(&menu, seed, sequence);
             if (failure.isEmpty()) continue;
-            const std::vector<Step> shortest = Shrink(seed, sequence);
-            QFAIL(qPrintable(report(seed, RunSteps(seed, shortest), shortest)));
+            const std::vector<Step> shortest = Shrink(&menu, seed, sequence);
+            QFAIL(qPrintable(report(seed, RunSteps(&menu, seed, shortest), shortest)));
         }
         qInfo("%llu sequences, %llu steps", qulonglong(runs), qulonglong(steps));
     }
