@@ -1,5 +1,6 @@
-// A thousand games through the real menu and playground windows: each opened from the
-// menu, started, lost and dismissed. Nothing of a game may outlive it, and resident
+// Games through the real menu and playground windows. A playground closed by its frame in
+// the middle of a game ends that game and returns to the menu. A thousand games, each
+// opened from the menu, started, lost and dismissed, leave nothing behind, and resident
 // memory stays flat once the program has warmed up.
 #include "TestSupport.h"
 #include "uMenue.h"
@@ -8,6 +9,7 @@
 #include "Mouse.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QTest>
 #include <unistd.h>
@@ -26,13 +28,22 @@ qint64 residentBytes() {
 
 // Runs inside the playground's modal loop: one game as a player plays it. Games differ in
 // length (more balls join) and in how they are lost (touch or leaving the playground).
-void playOneGame(int game) {
-    TForm1 *form = GameState.Form1;
+void startInTheMiddle(TForm1 *form) {
     const QPoint centre(form->ClientWidth() / 2, form->ClientHeight() / 2);
     const QPoint screen = form->mapToGlobal(centre);
     Mouse.SetCursorPos({screen.x(), screen.y()});
     QTest::mouseMove(form, centre);
     QTest::mouseClick(form, Qt::LeftButton, {}, centre);
+}
+
+void closeByFrame(TForm1 *form) {
+    QCloseEvent close; // as the window system delivers the frame's close button
+    QApplication::sendEvent(form->windowHandle(), &close);
+}
+
+void playOneGame(int game) {
+    TForm1 *form = GameState.Form1;
+    startInTheMiddle(form);
     QTest::keyClick(form, 'g'); // god mode while a few seconds pass
     TimerTesting::AdvanceTimers(1000 * (game % 12));
     QTest::keyClick(form, 'g');
@@ -58,6 +69,55 @@ class ManyGamesTest : public StrictTest {
         MapFontNames();
         QuietPlatformNotices();
         TimerTesting::UseManualClock(true);
+    }
+
+    void closingMidGameReturnsToTheMenu() {
+        ResetGameState();
+        TForm2 menu(nullptr);
+        menu.show();
+        MessageBoxCatcher messages;
+        struct {
+            int balls = -1, seconds = -1, armed = -1;
+            bool visible = true, clock = true;
+        } closed;
+        QTimer::singleShot(0, [&] {
+            TForm1 *form = GameState.Form1;
+            startInTheMiddle(form);
+            QTest::keyClick(form, 'g');
+            TimerTesting::AdvanceTimers(7000);
+            closeByFrame(form);
+            closed = {GameState.BallCount, GameState.Seconds, TimerTesting::ArmedTimers(),
+                      form->isVisible(), form->Zeit->Enabled()};
+        });
+        QTest::mouseClick(menu.Label1(), Qt::LeftButton); // returns: the modal call ended
+        QVERIFY(!closed.visible);
+        QCOMPARE(closed.balls, 0);
+        QCOMPARE(closed.seconds, 0);
+        QVERIFY(!closed.clock);
+        QCOMPARE(closed.armed, 0); // no ball runs on
+        QCoreApplication::processEvents();
+        QCOMPARE(TKugel::Alive(), 0);
+        QVERIFY(menu.findChildren<TForm1 *>().isEmpty());
+        QVERIFY(GameState.Form1.isNull());
+
+        // The next playground starts a game as usual.
+        int balls = 0;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            TForm1 *form = GameState.Form1;
+            startInTheMiddle(form);
+            balls = GameState.BallCount;
+            TimerTesting::AdvanceTimers(1000);
+            caption = form->Caption();
+            closeByFrame(form);
+        });
+        QTest::mouseClick(menu.Label1(), Qt::LeftButton);
+        QCOMPARE(balls, 5);
+        QCOMPARE(caption, QString("Time: 1sec Objects: 5"));
+        QVERIFY(messages.seen.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(TKugel::Alive(), 0);
+        ResetGameState();
     }
 
     void thousandGamesLeaveNothingBehind() {
