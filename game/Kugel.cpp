@@ -64,7 +64,7 @@ void TKugel::TimerMovement(TObject *) {
     }
     Draw();
     if (GameState.HitPending) StopMovement();
-    if (!GameState.Form1) return;
+    if (!GameState.Form1) return; // the playground went while the loss was shown
     x += vx;
     y += vy;
     switch (IsCollision()) {
