@@ -82,8 +82,8 @@ void leave(TForm1 *form) {
 // always sees the game after the window's own code has finished.
 class Run {
   public:
-    Run(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps)
-        : menu_(menu), seed_(seed), steps_(steps) {}
+    Run(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps, Tally *tally)
+        : menu_(menu), seed_(seed), steps_(steps), tally_(tally ? *tally : unused_) {}
 
     QString Go() {
         ResetGameState();
@@ -281,11 +281,14 @@ class Run {
         if (alive != n) return QString("%1 balls alive for %2 in the game").arg(alive).arg(n);
 
         // Games and their messages.
+        tally_.mostBalls = std::max<long>(tally_.mostBalls, n);
         if (n > 0 && !gameOn_) {
             gameOn_ = true;
             messages_ = 0;
+            ++tally_.games;
         } else if (n == 0 && gameOn_) {
             gameOn_ = false;
+            ++(lastAct_ == Act::Dismiss ? tally_.losses : tally_.closes);
             if (lastAct_ == Act::Dismiss && messages_ != 1)
                 return QString("a lost game showed %1 messages").arg(messages_);
             if (lastAct_ == Act::CloseFrame && messages_ != 0)
@@ -319,6 +322,8 @@ class Run {
     int aliveBefore_ = 0;
     int armedBefore_ = 0;
     const std::vector<Step> &steps_;
+    Tally unused_;
+    Tally &tally_;
     QEventLoop *loop_ = nullptr;
     std::size_t pos_ = 0;
     bool posted_ = false;
@@ -389,8 +394,8 @@ std::vector<Step> GenerateSteps(std::uint64_t seed) {
     return steps;
 }
 
-QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps) {
-    return Run(menu, seed, steps).Go();
+QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps, Tally *tally) {
+    return Run(menu, seed, steps, tally).Go();
 }
 
 std::vector<Step> Shrink(TForm2 *menu, std::uint64_t seed, std::vector<Step> steps) {

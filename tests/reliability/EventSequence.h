@@ -36,11 +36,20 @@ QString Describe(const Step &step);
 // A short random sequence of steps, the same for the same seed.
 std::vector<Step> GenerateSteps(std::uint64_t seed);
 
+// What the runs went through, to show how far they reach.
+struct Tally {
+    long games = 0;  // started
+    long losses = 0; // ended by a dismissed loss message
+    long closes = 0; // ended by closing the playground, also when a run winds up
+    long mostBalls = 0;
+};
+
 // Drives the menu and the playgrounds it opens through the steps, each step run from
 // the event loop that is current at that moment (a playground's modal loop, the loss
 // message's loop), and checks the game after every step. Returns what went wrong first,
 // or an empty text. The random generator of the game is seeded from the seed.
-QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps);
+QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps,
+                 Tally *tally = nullptr);
 
 // Drops steps from a failing sequence as long as it keeps failing.
 std::vector<Step> Shrink(TForm2 *menu, std::uint64_t seed, std::vector<Step> steps);

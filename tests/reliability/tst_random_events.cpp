@@ -45,15 +45,19 @@ class RandomEventsTest : public StrictTest {
         TForm2 menu(nullptr);
         menu.show();
         std::uint64_t steps = 0;
+        Tally tally;
         for (std::uint64_t seed = first; seed < first + runs; ++seed) {
             const std::vector<Step> sequence = GenerateSteps(seed);
             steps += sequence.size();
-            const QString failure = RunSteps(&menu, seed, sequence);
+            const QString failure = RunSteps(&menu, seed, sequence, &tally);
             if (failure.isEmpty()) continue;
             const std::vector<Step> shortest = Shrink(&menu, seed, sequence);
             QFAIL(qPrintable(report(seed, RunSteps(&menu, seed, shortest), shortest)));
         }
-        qInfo("%llu sequences, %llu steps", qulonglong(runs), qulonglong(steps));
+        qInfo("%llu sequences, %llu steps: %ld games started, %ld lost, %ld closed, "
+              "at most %ld balls",
+              qulonglong(runs), qulonglong(steps), tally.games, tally.losses, tally.closes,
+              tally.mostBalls);
     }
 };
 
