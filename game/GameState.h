@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <array>
 
 class TForm1;
@@ -9,9 +10,10 @@ class TKugel;
 struct TGameState {
     static constexpr int Capacity = 3001;
 
-    TForm1 *Form1 = nullptr; // the playground the balls draw on and measure against
-    std::array<TKugel *, Capacity> Balls{};
-    int BallCount = 0; // 0 while no game runs
+    // The playground the balls draw on and measure against; empty once it has been released.
+    QPointer<TForm1> Form1;
+    std::array<TKugel *, Capacity> Balls{}; // the running game's balls, in order of creation
+    int BallCount = 0;                      // 0 while no game runs
     int Seconds = 0;
     bool HitPending = false; // touched or left; the balls have not reacted yet
     bool GodMode = false;

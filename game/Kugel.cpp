@@ -26,11 +26,13 @@ bool TKugel::PointerHitTest() const {
 }
 
 TKugel::TKugel() {
+    ++alive_;
     RandomCreate();
 }
 
 TKugel::~TKugel() {
     delete MoveTimer;
+    --alive_;
 }
 
 void TKugel::RandomCreate() {
@@ -55,8 +57,14 @@ void TKugel::Start() {
 }
 
 void TKugel::TimerMovement(TObject *) {
+    // A ball whose playground has been released has nothing to move on or draw on.
+    if (!GameState.Form1) {
+        StopMovement();
+        return;
+    }
     Draw();
     if (GameState.HitPending) StopMovement();
+    if (!GameState.Form1) return; // the playground went while the loss was shown
     x += vx;
     y += vy;
     switch (IsCollision()) {
@@ -122,6 +130,7 @@ void TKugel::StopMovement() {
     vy = 0;
     MoveTimer->SetEnabled(false);
     TForm1 *form = GameState.Form1;
+    if (!form) return;
     form->Canvas->Pen.Color = form->Color();
     form->Canvas->Brush.Color = form->Color();
     form->Canvas->Ellipse(xo - radius, yo - radius, xo + radius, yo + radius);

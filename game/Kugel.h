@@ -13,13 +13,16 @@ enum WallCode : std::int8_t { wcTop = 1, wcRight = 2, wcBottom = 3, wcLeft = 4, 
 constexpr int CatchHalfSize = 15;
 
 // A ball: a filled square that moves on its own timer, bounces off the playground's
-// walls, watches the pointer and draws itself straight onto the playground.
-class TKugel {
+// walls, watches the pointer and draws itself straight onto the playground. The game
+// that created it releases it with deleteLater once the game has ended, so that a tick
+// still on its way out never runs on a released ball.
+class TKugel : public TObject {
   public:
     TKugel(); // placed at once
-    ~TKugel();
-    TKugel(const TKugel &) = delete;
-    TKugel &operator=(const TKugel &) = delete;
+    ~TKugel() override;
+
+    // Balls alive right now, released or not yet.
+    static int Alive() { return alive_; }
 
     void RandomCreate();
     void Start();
@@ -35,6 +38,9 @@ class TKugel {
     std::int8_t radius = 0;
     TTimer *MoveTimer = nullptr;
     TColor Farbe = 0;
+
+  private:
+    static inline int alive_ = 0;
 };
 
 // Reads the pointer afresh into GameState's PointerX and PointerY.

@@ -26,13 +26,33 @@ void TForm1::FormClick(TObject *) {
 
 void TForm1::FormDblClick(TObject *) {}
 
-void TForm1::FormClose(TObject *, TCloseAction &) {}
+// Closing the playground ends its game without a word, and the closed window goes.
+void TForm1::FormClose(TObject *, TCloseAction &Action) {
+    if (GameState.Form1 == this && GameState.BallCount != 0) {
+        Zeit->SetEnabled(false);
+        ReleaseBalls();
+        GameState.BallCount = 0;
+        GameState.Seconds = 0;
+    }
+    Action = caFree;
+}
 
 void TForm1::AddBall() {
     auto *ball = new TKugel();
     GameState.Balls[std::size_t(GameState.BallCount)] = ball;
     ball->Start();
     ++GameState.BallCount;
+}
+
+// Stops every ball of the ended game and lets it go. The ball that reported the loss is
+// still inside its tick, so the balls go only once control is back in the event loop.
+void TForm1::ReleaseBalls() {
+    for (int i = 0; i < GameState.BallCount; ++i) {
+        TKugel *&ball = GameState.Balls[std::size_t(i)];
+        if (ball->MoveTimer->Enabled()) ball->StopMovement();
+        ball->deleteLater();
+        ball = nullptr;
+    }
 }
 
 void TForm1::NewGame() {
@@ -56,6 +76,7 @@ void TForm1::ZeitTimer(TObject *) {
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
     ShowMessage("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
+    ReleaseBalls();
     GameState.BallCount = 0;
     GameState.Seconds = 0;
     Refresh();

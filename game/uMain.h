@@ -32,6 +32,7 @@ class TForm1 : public TForm {
 
   private:
     void AddBall();
+    void ReleaseBalls();
 
     Ui::TForm1 ui;
 };

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -94,8 +95,10 @@ int TForm::ShowModal() {
     activateWindow();
     QEventLoop loop;
     modalLoop_ = &loop;
+    // A form freed on close may be gone by the time its loop returns.
+    const QPointer<TForm> self(this);
     loop.exec(QEventLoop::DialogExec);
-    modalLoop_ = nullptr;
+    if (self) modalLoop_ = nullptr;
     return 0;
 }
 

@@ -55,7 +55,8 @@ class TimerScheduler {
             manualNow_ = std::max(manualNow_, heap_.front().due);
             fireDue();
         }
-        manualNow_ = target;
+        // A tick may have advanced the clock further from inside a modal loop.
+        manualNow_ = std::max(manualNow_, target);
     }
 
     int armed() const { return armed_; }

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -259,6 +260,7 @@ class PlaygroundTest : public StrictTest {
 
     void fullTableAddsNoMoreBalls() {
         PlaygroundFixture playground;
+        MessageBoxCatcher messages;
         GameState.GodMode = true;
         clickPlayground(playground.form);
         GameState.Seconds = 100000; // every clock tick now wants a new ball
@@ -266,11 +268,104 @@ class PlaygroundTest : public StrictTest {
             playground.form->ZeitTimer(playground.form->Zeit);
         playground.form->ZeitTimer(playground.form->Zeit);
         QCOMPARE(GameState.BallCount, 3001);
+        QCOMPARE(GameState.Seconds, 100000 + 3001 - 5 + 1); // nothing past the table overwrote it
         QCOMPARE(playground.form->windowTitle(),
                  QString("Time: %1sec Objects: 3001").arg(GameState.Seconds));
         QVERIFY(playground.form->Zeit->Enabled());
-        TimerTesting::AdvanceTimers(40);
+
+        // The full game keeps running on its own timers: every ball moves, the clock counts.
+        TimerTesting::AdvanceTimers(2000);
         QCOMPARE(GameState.BallCount, 3001);
+        QCOMPARE(GameState.Seconds, 100000 + 3001 - 5 + 1 + 2);
+        QCOMPARE(TKugel::Alive(), 3001);
+        QCOMPARE(TimerTesting::ArmedTimers(), 3001 + 1);
+        QVERIFY(messages.seen.isEmpty());
+
+        // And it is lost like any other, releasing all its balls.
+        GameState.GodMode = false;
+        GameState.HitPending = true;
+        TimerTesting::AdvanceTimers(20);
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(GameState.BallCount, 0);
+        QCOMPARE(TimerTesting::ArmedTimers(), 0);
+        ReleaseDeferred();
+        QCOMPARE(TKugel::Alive(), 0);
+    }
+
+    // The player closes the playground through its frame in the middle of a game.
+    void closingEndsTheGameSilently() {
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        GameState.GodMode = true;
+        clickPlayground(playground.form);
+        TimerTesting::AdvanceTimers(6000);
+        QList<QPointer<TKugel>> balls;
+        for (TKugel *ball : currentBalls())
+            balls.append(ball);
+        QCOMPARE(balls.size(), 6);
+
+        QVERIFY(playground.form->close());
+        QCOMPARE(GameState.BallCount, 0);
+        QCOMPARE(GameState.Seconds, 0);
+        QVERIFY(!playground.form->Zeit->Enabled());
+        QCOMPARE(TimerTesting::ArmedTimers(), 0); // no ball runs on
+        for (const QPointer<TKugel> &ball : balls)
+            QCOMPARE(QPoint(ball->vx, ball->vy), QPoint(0, 0));
+        QCOMPARE(std::count(GameState.Balls.begin(), GameState.Balls.end(), nullptr),
+                 qsizetype(TGameState::Capacity));
+
+        ReleaseDeferred(); // the window and its balls go once control is back in the loop
+        QVERIFY(playground.form.isNull());
+        QVERIFY(GameState.Form1.isNull());
+        for (const QPointer<TKugel> &ball : balls)
+            QVERIFY(ball.isNull());
+        TimerTesting::AdvanceTimers(2000);
+        QVERIFY(messages.seen.isEmpty());
+    }
+
+    // However quickly the message is dismissed, the balls that have not ticked inside it
+    // stop with the game; the ball that reported the loss finishes its tick, then all go.
+    void lossReleasesEveryBallAfterTheLosingTick_data() {
+        QTest::addColumn<int>("ticksWhileOpen");
+        QTest::newRow("dismissed at once") << 0;
+        QTest::newRow("after the other balls stopped") << 40;
+    }
+    void lossReleasesEveryBallAfterTheLosingTick() {
+        QFETCH(int, ticksWhileOpen);
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        messages.whileOpen = [&] { TimerTesting::AdvanceTimers(ticksWhileOpen); };
+        clickPlayground(playground.form);
+        QList<QPointer<TKugel>> balls;
+        for (TKugel *ball : currentBalls())
+            balls.append(ball);
+        GameState.HitPending = true;
+        TKugel *loser = balls[3];
+        Tick(loser); // stops, reports the loss, and draws once more after the message
+
+        QCOMPARE(messages.seen.size(), 1);
+        QVERIFY(!balls[3].isNull()); // still alive: its tick only just returned
+        QCOMPARE(playground.form->Canvas->Pixel(loser->x, loser->y), loser->Farbe);
+        QCOMPARE(TimerTesting::ArmedTimers(), 0);
+        QCOMPARE(GameState.Balls[0], nullptr);
+        ReleaseDeferred();
+        for (const QPointer<TKugel> &ball : balls)
+            QVERIFY(ball.isNull());
+        QCOMPARE(TKugel::Alive(), 0);
+        QVERIFY(playground.form.isNull()); // closed by the loss, and freed
+    }
+
+    // A ball whose playground went without ending the game has nothing left to draw on.
+    void ballWithoutPlaygroundStops() {
+        PlaygroundFixture playground;
+        clickPlayground(playground.form);
+        const QList<TKugel *> balls = currentBalls();
+        delete playground.form.data();
+        QVERIFY(GameState.Form1.isNull());
+        Tick(balls[0]);
+        QVERIFY(!balls[0]->MoveTimer->Enabled());
+        TimerTesting::AdvanceTimers(20);
+        QCOMPARE(TimerTesting::ArmedTimers(), 0);
     }
 };
 

@@ -51,6 +51,25 @@ class TimerTest : public StrictTest {
         QCOMPARE(r.ticks, expected);
     }
 
+    // A tick that opens a modal loop lets time pass inside it (the loss message); the
+    // clock must not jump back to where the outer advance was aiming.
+    void timePassedInsideATickStaysPassed() {
+        ManualClock clock;
+        TTimer opener, other;
+        opener.SetInterval(10);
+        other.SetInterval(30);
+        int otherTicks = 0;
+        other.OnTimer = [&](TObject *) { ++otherTicks; };
+        opener.OnTimer = [&](TObject *) {
+            opener.SetEnabled(false);
+            TimerTesting::AdvanceTimers(100); // now 110: the other ticked at 30, 60 and 90
+        };
+        TimerTesting::AdvanceTimers(10);
+        QCOMPARE(otherTicks, 3);
+        TimerTesting::AdvanceTimers(10); // 120
+        QCOMPARE(otherTicks, 4);
+    }
+
     void disabledAndDeletedTimersStaySilent() {
         ManualClock clock;
         Recorder r;

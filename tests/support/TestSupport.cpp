@@ -14,11 +14,31 @@ void StrictTest::init() {
     QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support).*"));
 }
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtWarningMsg && text.startsWith("This plugin does not support")) return;
+    previousHandler(type, context, text);
+}
+} // namespace
+
+void QuietPlatformNotices() {
+    if (!previousHandler) previousHandler = qInstallMessageHandler(dropPlatformNotices);
+}
+
+void ReleaseDeferred() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void ResetGameState() {
+    // Balls of a running game belong to the table; those of ended games and closed
+    // playgrounds are already on their way out.
     for (TKugel *&ball : GameState.Balls) {
         delete ball;
         ball = nullptr;
     }
+    ReleaseDeferred();
     GameState = TGameState{};
 }
 
@@ -38,7 +58,7 @@ PlaygroundFixture::PlaygroundFixture(std::uint64_t seed) {
 
 PlaygroundFixture::~PlaygroundFixture() {
     ResetGameState();
-    delete form;
+    delete form.data(); // unless it was freed when it closed
     TimerTesting::UseManualClock(false);
 }
 

@@ -3,6 +3,7 @@
 #include "uMain.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <cstdint>
@@ -16,9 +17,16 @@ class StrictTest : public QObject {
     void init();
 };
 
+// Drops Qt's offscreen platform notices about what it cannot do for real windows, which
+// suites that open thousands of windows would otherwise print thousands of times.
+void QuietPlatformNotices();
+
 // Back to the state of a program that has just started: no game, no balls, no flags.
-// Releases the balls still referenced by the table.
+// Releases the balls still referenced by the table, and whatever waits for deleteLater.
 void ResetGameState();
+
+// Deletes the objects waiting for deleteLater, as the event loop would.
+void ReleaseDeferred();
 
 // A fresh playground shown as GameState's Form1, on a manual timer clock (ticks happen
 // only when the test advances time), with a seeded random generator and the pointer
@@ -35,7 +43,7 @@ class PlaygroundFixture {
     // Lets queued window events (pointer moves, enter and leave) arrive.
     static void DeliverEvents();
 
-    TForm1 *form;
+    QPointer<TForm1> form; // empty once the playground has closed and gone
 };
 
 // Dismisses every message box that opens while it lives, remembering what each said.

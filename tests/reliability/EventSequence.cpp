@@ -1,0 +1,421 @@
+#include "EventSequence.h"
+
+#include "Mouse.h"
+#include "Random.h"
+#include "TestSupport.h"
+#include "uMenue.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTest>
+#include <QWindow>
+#include <array>
+#include <random>
+
+namespace {
+constexpr std::array<char, 7> kKeys{'g', 'c', 'G', 'C', 'x', ' ', '1'};
+
+struct Weighted {
+    Act act;
+    int weight;
+};
+constexpr std::array<Weighted, 14> kMix{{
+    {Act::OpenFromMenu, 6},
+    {Act::Click, 8},
+    {Act::DoubleClick, 3},
+    {Act::Key, 6},
+    {Act::MoveInside, 6},
+    {Act::MoveOntoBall, 5},
+    {Act::MoveOutside, 2},
+    {Act::Leave, 2},
+    {Act::AdvanceTime, 12},
+    {Act::ClockSecond, 4},
+    {Act::TickBall, 10},
+    {Act::TickClock, 4},
+    {Act::Dismiss, 6},
+    {Act::CloseFrame, 3},
+}};
+
+QMessageBox *openMessage(int *count = nullptr) {
+    QMessageBox *open = nullptr;
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (box && box->isVisible()) {
+            open = box;
+            ++n;
+        }
+    }
+    if (count) *count = n;
+    return open;
+}
+
+TForm1 *openPlayground() {
+    TForm1 *form = GameState.Form1;
+    return form && form->isVisible() ? form : nullptr;
+}
+
+QList<TKugel *> runningBalls() {
+    QList<TKugel *> running;
+    for (int i = 0; i < GameState.BallCount; ++i) {
+        TKugel *ball = GameState.Balls[std::size_t(i)];
+        if (ball && ball->MoveTimer && ball->MoveTimer->Enabled()) running.append(ball);
+    }
+    return running;
+}
+
+void pointTo(TForm1 *form, QPoint client) {
+    const QPoint screen = form->mapToGlobal(client);
+    Mouse.SetCursorPos({screen.x(), screen.y()});
+}
+
+void leave(TForm1 *form) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(form, &event);
+}
+
+// One run of a sequence. Each step is posted to the event loop, so that it runs inside
+// whatever modal loop is current. A step that ends a modal loop posts no successor: the
+// step that opened that loop posts it once the loop has returned, so that the next step
+// always sees the game after the window's own code has finished.
+class Run {
+  public:
+    Run(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps, Tally *tally)
+        : menu_(menu), seed_(seed), steps_(steps), tally_(tally ? *tally : unused_) {}
+
+    QString Go() {
+        ResetGameState();
+        // Whatever an earlier failing run left ticking stops now, with no playground to
+        // draw on, and what it left alive is not counted against this run.
+        TimerTesting::AdvanceTimers(1000);
+        ReleaseDeferred();
+        aliveBefore_ = TKugel::Alive();
+        armedBefore_ = TimerTesting::ArmedTimers();
+        RandSeed(seed_);
+        QEventLoop loop;
+        loop_ = &loop;
+        post();
+        loop.exec();
+        ReleaseDeferred();
+        if (failure_.isEmpty()) failure_ = checkAllGone();
+        qDeleteAll(menu_->findChildren<TForm1 *>()); // what a failing run left open
+        ResetGameState();
+        return failure_;
+    }
+
+  private:
+    void post() {
+        posted_ = true;
+        QMetaObject::invokeMethod(
+            loop_, [this] { next(); }, Qt::QueuedConnection);
+    }
+
+    void next() {
+        posted_ = false;
+        if (reseed_) { // each playground seeds from the clock when it is created
+            RandSeed(seed_ * 7919 + std::uint64_t(opened_));
+            reseed_ = false;
+        }
+        if (failure_.isEmpty()) {
+            const QString fault = check();
+            if (!fault.isEmpty())
+                failure_ = unwinding_ > 0 ? "when leaving at the end: " + fault
+                           : pos_ == 0    ? "before the first step: " + fault
+                                          : QString("after step %1 (%2): %3")
+                                             .arg(steps_[pos_ - 1].index)
+                                             .arg(Describe(steps_[pos_ - 1]), fault);
+        }
+        if (!failure_.isEmpty() || pos_ == steps_.size()) {
+            unwind();
+            return;
+        }
+        const Step step = steps_[pos_++];
+        // The successor runs inside any modal loop that this step opens.
+        if (step.act != Act::Dismiss && step.act != Act::CloseFrame) post();
+        if (!execute(step) && !posted_) post();
+    }
+
+    // Leaves the open message and playground as a player would, then ends the run.
+    void unwind() {
+        if (++unwinding_ > 20) qFatal("the playground's loops do not return");
+        if (QMessageBox *box = openMessage()) {
+            lastAct_ = Act::Dismiss;
+            box->accept();
+        } else if (TForm1 *form = openPlayground()) {
+            lastAct_ = Act::CloseFrame;
+            form->close();
+        } else {
+            loop_->quit();
+        }
+    }
+
+    // Runs one step; true when it ended a modal loop.
+    bool execute(const Step &s) {
+        TForm1 *form = openPlayground();
+        // While the message is open, the window system keeps input from the playground.
+        const bool blocked = openMessage() != nullptr;
+        const bool input = form && !blocked;
+        const QPoint inside(s.a % 382, s.b % 489);
+        lastAct_ = s.act;
+        switch (s.act) {
+        case Act::OpenFromMenu:
+            if (form) return false; // the menu does not react while a playground is open
+            reseed_ = true;
+            ++opened_;
+            QTest::mouseClick(menu_->Label1(), Qt::LeftButton);
+            return false;
+        case Act::Click:
+            if (input) QTest::mouseClick(form, Qt::LeftButton, {}, inside);
+            return false;
+        case Act::DoubleClick:
+            if (input) {
+                QTest::mouseClick(form, Qt::LeftButton, {}, inside);
+                QTest::mouseDClick(form, Qt::LeftButton, {}, inside);
+                QTest::mouseRelease(form, Qt::LeftButton, {}, inside);
+            }
+            return false;
+        case Act::Key:
+            if (input) QTest::keyClick(form, kKeys[std::size_t(s.a) % kKeys.size()]);
+            return false;
+        case Act::MoveInside:
+        case Act::MoveOntoBall: {
+            if (!form) return false;
+            QPoint to = inside;
+            if (s.act == Act::MoveOntoBall && GameState.BallCount > 0) {
+                const TKugel *ball = GameState.Balls[std::size_t(s.a % GameState.BallCount)];
+                to = {ball->x, ball->y};
+            }
+            pointTo(form, to); // the pointer moves even while the playground is blocked
+            if (!blocked) QTest::mouseMove(form, to);
+            return false;
+        }
+        case Act::MoveOutside:
+            if (!form) return false;
+            pointTo(form, {-20 - s.a % 100, s.b % 489});
+            if (!blocked) leave(form);
+            return false;
+        case Act::Leave:
+            if (input) leave(form);
+            return false;
+        case Act::AdvanceTime:
+            TimerTesting::AdvanceTimers(1 + s.a % 60);
+            return false;
+        case Act::ClockSecond:
+            TimerTesting::AdvanceTimers(1000);
+            return false;
+        case Act::TickBall: {
+            const QList<TKugel *> running = runningBalls();
+            if (!running.isEmpty()) Tick(running[s.a % running.size()]);
+            return false;
+        }
+        case Act::TickClock:
+            if (form && form->Zeit->Enabled()) form->ZeitTimer(form->Zeit);
+            return false;
+        case Act::Dismiss:
+            if (QMessageBox *box = openMessage()) {
+                box->accept();
+                return true;
+            }
+            return false;
+        case Act::CloseFrame:
+            if (!input) return false;
+            if (QWindow *window = form->windowHandle()) {
+                QCloseEvent close; // as the window system delivers the frame's button
+                QApplication::sendEvent(window, &close);
+            } else {
+                form->close();
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // The game as it must be whenever control is back in an event loop.
+    QString check() {
+        const int n = GameState.BallCount;
+        if (n != 0 && (n < 5 || n > TGameState::Capacity)) return QString("BallCount is %1").arg(n);
+        int filled = 0;
+        for (TKugel *ball : GameState.Balls)
+            filled += ball ? 1 : 0;
+        if (filled != n) return QString("%1 filled entries for BallCount %2").arg(filled).arg(n);
+        for (int i = 0; i < n; ++i)
+            if (!GameState.Balls[std::size_t(i)]) return QString("entry %1 is empty").arg(i);
+
+        int boxes = 0;
+        QMessageBox *box = openMessage(&boxes);
+        if (boxes > 1) return QString("%1 messages open").arg(boxes);
+        TForm1 *form = openPlayground();
+        const QList<TForm1 *> playgrounds =
+            menu_->findChildren<TForm1 *>(Qt::FindDirectChildrenOnly);
+        if (playgrounds.size() > (form ? 1 : 0))
+            return QString("%1 playgrounds alive, %2 open")
+                .arg(playgrounds.size())
+                .arg(form ? 1 : 0);
+        if (GameState.Form1 && GameState.Form1 != form)
+            return "Form1 refers to a closed playground";
+
+        const int running = int(runningBalls().size());
+        const bool clock = form && form->Zeit->Enabled();
+        if (n == 0) {
+            if (GameState.Seconds != 0)
+                return QString("no game, %1 seconds").arg(GameState.Seconds);
+            if (box) return "a message without a game";
+            if (clock) return "the clock runs without a game";
+        } else if (!form) {
+            return "a game runs without an open playground";
+        } else if (box) {
+            if (clock) return "the clock runs while the loss is shown";
+        } else {
+            if (!clock) return "a running game's clock is stopped";
+            if (running != n) return QString("%1 of %2 balls run").arg(running).arg(n);
+        }
+        const int armed = TimerTesting::ArmedTimers() - armedBefore_;
+        if (armed != running + (clock ? 1 : 0))
+            return QString("%1 timers armed for %2 running balls and the clock %3")
+                .arg(armed)
+                .arg(running)
+                .arg(clock ? "on" : "off");
+        const int alive = TKugel::Alive() - aliveBefore_;
+        if (alive != n) return QString("%1 balls alive for %2 in the game").arg(alive).arg(n);
+
+        // Games and their messages.
+        tally_.mostBalls = std::max<long>(tally_.mostBalls, n);
+        if (n > 0 && !gameOn_) {
+            gameOn_ = true;
+            messages_ = 0;
+            ++tally_.games;
+        } else if (n == 0 && gameOn_) {
+            gameOn_ = false;
+            ++(lastAct_ == Act::Dismiss ? tally_.losses : tally_.closes);
+            if (lastAct_ == Act::Dismiss && messages_ != 1)
+                return QString("a lost game showed %1 messages").arg(messages_);
+            if (lastAct_ == Act::CloseFrame && messages_ != 0)
+                return "a closed game showed a message";
+            if (lastAct_ != Act::Dismiss && lastAct_ != Act::CloseFrame)
+                return "the game ended by itself";
+        }
+        if (box && !messageOpen_) {
+            ++messages_;
+            if (messages_ > 1) return "a second loss message in one game";
+            const QString expected = QString("You managed it for %1sec ...").arg(GameState.Seconds);
+            if (box->text() != expected || box->windowTitle() != "Mor-Vane")
+                return QString("message \"%1\" titled \"%2\", expected \"%3\"")
+                    .arg(box->text(), box->windowTitle(), expected);
+        }
+        messageOpen_ = box != nullptr;
+        return {};
+    }
+
+    QString checkAllGone() const {
+        const int alive = TKugel::Alive() - aliveBefore_;
+        if (alive != 0) return QString("%1 balls outlive the run").arg(alive);
+        if (!menu_->findChildren<TForm1 *>().isEmpty()) return "a playground outlives the run";
+        if (GameState.Form1) return "Form1 still refers to a playground";
+        if (TimerTesting::ArmedTimers() != armedBefore_) return "timers still armed after the run";
+        return {};
+    }
+
+    TForm2 *const menu_;
+    const std::uint64_t seed_;
+    int aliveBefore_ = 0;
+    int armedBefore_ = 0;
+    const std::vector<Step> &steps_;
+    Tally unused_;
+    Tally &tally_;
+    QEventLoop *loop_ = nullptr;
+    std::size_t pos_ = 0;
+    bool posted_ = false;
+    bool reseed_ = false;
+    int opened_ = 0;
+    int unwinding_ = 0;
+    QString failure_;
+    Act lastAct_ = Act::OpenFromMenu;
+    bool gameOn_ = false;
+    bool messageOpen_ = false;
+    int messages_ = 0;
+};
+} // namespace
+
+QString Describe(const Step &s) {
+    switch (s.act) {
+    case Act::OpenFromMenu:
+        return "open a playground from the menu";
+    case Act::Click:
+        return QString("click at (%1, %2)").arg(s.a % 382).arg(s.b % 489);
+    case Act::DoubleClick:
+        return QString("double click at (%1, %2)").arg(s.a % 382).arg(s.b % 489);
+    case Act::Key:
+        return QString("key '%1'").arg(kKeys[std::size_t(s.a) % kKeys.size()]);
+    case Act::MoveInside:
+        return QString("move to (%1, %2)").arg(s.a % 382).arg(s.b % 489);
+    case Act::MoveOntoBall:
+        return QString("move onto ball %1 of the game").arg(s.a);
+    case Act::MoveOutside:
+        return QString("move out to (%1, %2)").arg(-20 - s.a % 100).arg(s.b % 489);
+    case Act::Leave:
+        return "mouse leave";
+    case Act::AdvanceTime:
+        return QString("%1 ms pass").arg(1 + s.a % 60);
+    case Act::ClockSecond:
+        return "a second passes";
+    case Act::TickBall:
+        return QString("running ball %1 ticks").arg(s.a);
+    case Act::TickClock:
+        return "the clock ticks";
+    case Act::Dismiss:
+        return "dismiss the message";
+    case Act::CloseFrame:
+        return "close the playground by its frame";
+    }
+    return {};
+}
+
+std::vector<Step> GenerateSteps(std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    int total = 0;
+    for (const Weighted &w : kMix)
+        total += w.weight;
+    const int length = 5 + int(rng() % 36);
+    std::vector<Step> steps;
+    for (int i = 0; i < length; ++i) {
+        int pick = int(rng() % unsigned(total));
+        Act act = kMix.back().act;
+        for (const Weighted &w : kMix) {
+            if (pick < w.weight) {
+                act = w.act;
+                break;
+            }
+            pick -= w.weight;
+        }
+        steps.push_back({act, int(rng() % 100000), int(rng() % 100000), i});
+    }
+    return steps;
+}
+
+QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps, Tally *tally) {
+    return Run(menu, seed, steps, tally).Go();
+}
+
+std::vector<Step> Shrink(TForm2 *menu, std::uint64_t seed, std::vector<Step> steps) {
+    for (std::size_t chunk = std::max<std::size_t>(steps.size() / 2, 1); chunk >= 1;) {
+        bool dropped = false;
+        for (std::size_t i = 0; i + chunk <= steps.size();) {
+            std::vector<Step> fewer = steps;
+            fewer.erase(fewer.begin() + std::ptrdiff_t(i),
+                        fewer.begin() + std::ptrdiff_t(i + chunk));
+            if (!RunSteps(menu, seed, fewer).isEmpty()) {
+                steps = std::move(fewer);
+                dropped = true;
+            } else {
+                i += chunk;
+            }
+        }
+        if (!dropped) {
+            if (chunk == 1) break;
+            chunk /= 2;
+        }
+    }
+    return steps;
+}

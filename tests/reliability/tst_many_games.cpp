@@ -1,0 +1,154 @@
+// Games through the real menu and playground windows. A playground closed by its frame in
+// the middle of a game ends that game and returns to the menu. A thousand games, each
+// opened from the menu, started, lost and dismissed, leave nothing behind, and resident
+// memory stays flat once the program has warmed up.
+#include "TestSupport.h"
+#include "uMenue.h"
+
+#include "Application.h"
+#include "Mouse.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QTest>
+#include <unistd.h>
+
+namespace {
+constexpr int kGames = 1000;
+constexpr int kWarmGame = 50;
+constexpr qint64 kAllowedGrowth = 5 * 1024 * 1024;
+
+qint64 residentBytes() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly)) qFatal("cannot read /proc/self/statm");
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Runs inside the playground's modal loop: one game as a player plays it. Games differ in
+// length (more balls join) and in how they are lost (touch or leaving the playground).
+void startInTheMiddle(TForm1 *form) {
+    const QPoint centre(form->ClientWidth() / 2, form->ClientHeight() / 2);
+    const QPoint screen = form->mapToGlobal(centre);
+    Mouse.SetCursorPos({screen.x(), screen.y()});
+    QTest::mouseMove(form, centre);
+    QTest::mouseClick(form, Qt::LeftButton, {}, centre);
+}
+
+void closeByFrame(TForm1 *form) {
+    QCloseEvent close; // as the window system delivers the frame's close button
+    QApplication::sendEvent(form->windowHandle(), &close);
+}
+
+void playOneGame(int game) {
+    TForm1 *form = GameState.Form1;
+    startInTheMiddle(form);
+    QTest::keyClick(form, 'g'); // god mode while a few seconds pass
+    TimerTesting::AdvanceTimers(1000 * (game % 12));
+    QTest::keyClick(form, 'g');
+    if (game % 2) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(form, &leave);
+    } else {
+        PointerPosition();
+        TKugel *ball = GameState.Balls[std::size_t(game % GameState.BallCount)];
+        ball->x = GameState.PointerX;
+        ball->y = GameState.PointerY;
+    }
+    TimerTesting::AdvanceTimers(40); // lost; the message is dismissed inside
+}
+} // namespace
+
+class ManyGamesTest : public StrictTest {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        Application.Title = "Mor-Vane";
+        MapFontNames();
+        QuietPlatformNotices();
+        TimerTesting::UseManualClock(true);
+    }
+
+    void closingMidGameReturnsToTheMenu() {
+        ResetGameState();
+        TForm2 menu(nullptr);
+        menu.show();
+        MessageBoxCatcher messages;
+        struct {
+            int balls = -1, seconds = -1, armed = -1;
+            bool visible = true, clock = true;
+        } closed;
+        QTimer::singleShot(0, [&] {
+            TForm1 *form = GameState.Form1;
+            startInTheMiddle(form);
+            QTest::keyClick(form, 'g');
+            TimerTesting::AdvanceTimers(7000);
+            closeByFrame(form);
+            closed = {GameState.BallCount, GameState.Seconds, TimerTesting::ArmedTimers(),
+                      form->isVisible(), form->Zeit->Enabled()};
+        });
+        QTest::mouseClick(menu.Label1(), Qt::LeftButton); // returns: the modal call ended
+        QVERIFY(!closed.visible);
+        QCOMPARE(closed.balls, 0);
+        QCOMPARE(closed.seconds, 0);
+        QVERIFY(!closed.clock);
+        QCOMPARE(closed.armed, 0); // no ball runs on
+        QCoreApplication::processEvents();
+        QCOMPARE(TKugel::Alive(), 0);
+        QVERIFY(menu.findChildren<TForm1 *>().isEmpty());
+        QVERIFY(GameState.Form1.isNull());
+
+        // The next playground starts a game as usual.
+        int balls = 0;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            TForm1 *form = GameState.Form1;
+            startInTheMiddle(form);
+            balls = GameState.BallCount;
+            TimerTesting::AdvanceTimers(1000);
+            caption = form->Caption();
+            closeByFrame(form);
+        });
+        QTest::mouseClick(menu.Label1(), Qt::LeftButton);
+        QCOMPARE(balls, 5);
+        QCOMPARE(caption, QString("Time: 1sec Objects: 5"));
+        QVERIFY(messages.seen.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(TKugel::Alive(), 0);
+        ResetGameState();
+    }
+
+    void thousandGamesLeaveNothingBehind() {
+        ResetGameState();
+        TForm2 menu(nullptr);
+        menu.show();
+        MessageBoxCatcher messages;
+        qint64 warm = 0, last = 0;
+        for (int game = 1; game <= kGames; ++game) {
+            QTimer::singleShot(0, [game] { playOneGame(game); });
+            QTest::mouseClick(menu.Label1(), Qt::LeftButton); // returns when it closes
+            QCOMPARE(messages.seen.size(), game);
+            QVERIFY(messages.seen.last().text.startsWith("You managed it for "));
+            QCoreApplication::processEvents(); // what the menu's loop does next
+            QCOMPARE(TKugel::Alive(), 0);
+            QVERIFY(menu.findChildren<TForm1 *>().isEmpty());
+            QVERIFY(GameState.Form1.isNull());
+            QCOMPARE(TimerTesting::ArmedTimers(), 0);
+            if (game == kWarmGame) warm = residentBytes();
+            if (game == kGames) last = residentBytes();
+        }
+        qInfo("resident memory after game %d: %lld KiB, after game %d: %lld KiB (%+lld KiB)",
+              kWarmGame, warm / 1024, kGames, last / 1024, (last - warm) / 1024);
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer keeps freed memory in quarantine, so resident memory "
+              "grows by design; the instance counts above were checked");
+#endif
+        QVERIFY2(qAbs(last - warm) <= kAllowedGrowth,
+                 qPrintable(QString("grew by %1 KiB").arg((last - warm) / 1024)));
+    }
+};
+
+QTEST_MAIN(ManyGamesTest)
+#include "tst_many_games.moc"

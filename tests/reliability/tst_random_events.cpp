@@ -1,0 +1,65 @@
+// Thousands of short random sequences of clicks, keys, pointer moves, leaves, ticks,
+// dismissed messages, closed playgrounds and new ones, through the real menu and
+// playground windows; the game is checked after every step. A failing sequence is
+// shrunk and printed with its seed. MORVANE_EVENT_SEED and MORVANE_EVENT_RUNS replay one.
+#include "EventSequence.h"
+#include "TestSupport.h"
+#include "uMenue.h"
+
+#include "Application.h"
+
+#include <QTest>
+
+namespace {
+std::uint64_t fromEnvironment(const char *name, std::uint64_t fallback) {
+    bool ok = false;
+    const std::uint64_t value = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? value : fallback;
+}
+
+QString report(std::uint64_t seed, const QString &failure, const std::vector<Step> &steps) {
+    QString text = QString("seed %1: %2\nshortest sequence found (%3 steps):")
+                       .arg(seed)
+                       .arg(failure)
+                       .arg(steps.size());
+    for (const Step &step : steps)
+        text += QString("\n  %1: %2").arg(step.index).arg(Describe(step));
+    return text;
+}
+} // namespace
+
+class RandomEventsTest : public StrictTest {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() {
+        Application.Title = "Mor-Vane";
+        MapFontNames();
+        QuietPlatformNotices();
+        TimerTesting::UseManualClock(true);
+    }
+
+    void anySequenceKeepsTheGameWhole() {
+        const std::uint64_t first = fromEnvironment("MORVANE_EVENT_SEED", 1);
+        const std::uint64_t runs = fromEnvironment("MORVANE_EVENT_RUNS", 2000);
+        TForm2 menu(nullptr);
+        menu.show();
+        std::uint64_t steps = 0;
+        Tally tally;
+        for (std::uint64_t seed = first; seed < first + runs; ++seed) {
+            const std::vector<Step> sequence = GenerateSteps(seed);
+            steps += sequence.size();
+            const QString failure = RunSteps(&menu, seed, sequence, &tally);
+            if (failure.isEmpty()) continue;
+            const std::vector<Step> shortest = Shrink(&menu, seed, sequence);
+            QFAIL(qPrintable(report(seed, RunSteps(&menu, seed, shortest), shortest)));
+        }
+        qInfo("%llu sequences, %llu steps: %ld games started, %ld lost, %ld closed, "
+              "at most %ld balls",
+              qulonglong(runs), qulonglong(steps), tally.games, tally.losses, tally.closes,
+              tally.mostBalls);
+    }
+};
+
+QTEST_MAIN(RandomEventsTest)
+#include "tst_random_events.moc"
