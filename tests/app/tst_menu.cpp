@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QScreen>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
@@ -256,15 +257,19 @@ class MenuTest : public StrictTest {
 
     void startANewGameOpensAFreshIdlePlaygroundModally() {
         StartedProgram program;
-        QList<TForm1 *> opened;
+        QPointer<TForm1> previous;
         for (int visit = 1; visit <= 2; ++visit) {
             struct {
-                TForm1 *form = nullptr;
+                QPointer<TForm1> form;
                 QString caption;
+                bool current = false, fresh = false, ownedByMenu = false;
                 bool shownModal = false, idle = false, centred = false, menuReacted = true;
             } seen;
             program.visitPlayground([&](TForm1 *form) {
                 seen.form = form;
+                seen.current = GameState.Form1 == form;
+                seen.fresh = form != previous.data();
+                seen.ownedByMenu = form->parentWidget() == program.menu;
                 seen.caption = form->windowTitle();
                 seen.shownModal =
                     form->isVisible() && form->Modal() && QApplication::activeModalWidget() == form;
@@ -280,22 +285,22 @@ class MenuTest : public StrictTest {
                                    fontOf(program.menu->Label2()) != exit;
                 form->Close();
             });
-            QVERIFY(seen.form);
-            QCOMPARE(GameState.Form1, seen.form);
-            QVERIFY(!opened.contains(seen.form));
-            opened.append(seen.form);
-            QCOMPARE(seen.form->parentWidget(), program.menu);
+            QVERIFY(seen.current);
+            QVERIFY(seen.fresh);
+            QVERIFY(seen.ownedByMenu);
             QCOMPARE(seen.caption, kIdleCaption);
             QVERIFY(seen.shownModal);
             QVERIFY(seen.idle);
             QVERIFY(seen.centred);
             QVERIFY(!seen.menuReacted);
-            QVERIFY(!seen.form->isVisible());
-            QVERIFY(!seen.form->Modal());
             QVERIFY(program.menu->isVisible());
+            // A closed playground is released, and the game holds no reference to it.
+            ReleaseDeferred();
+            QVERIFY(!seen.form);
+            QVERIFY(!GameState.Form1);
+            previous = seen.form;
         }
-        // Every playground lives on, owned by the menu.
-        QCOMPARE(program.menu->findChildren<TForm1 *>(), opened);
+        QVERIFY(program.menu->findChildren<TForm1 *>().isEmpty());
     }
 
     void lossMessageIsTitledWithTheApplicationTitle() {
@@ -314,7 +319,8 @@ class MenuTest : public StrictTest {
         QCOMPARE(messages.seen.size(), 1);
         QCOMPARE(messages.seen[0].title, QString("Mor-Vane"));
         QCOMPARE(messages.seen[0].text, QString("You managed it for 0sec ..."));
-        QVERIFY(!GameState.Form1->isVisible());
+        ReleaseDeferred();
+        QVERIFY(!GameState.Form1); // the closed playground is gone
         QVERIFY(program.menu->isVisible());
     }
 
