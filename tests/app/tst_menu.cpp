@@ -12,8 +12,8 @@
 #include <QFontInfo>
 #include <QIcon>
 #include <QImage>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
