@@ -10,6 +10,9 @@
 // A disarmed timer's heap entry stays behind and is skipped when it surfaces: each slot
 // carries a generation that an entry must match.
 class TimerScheduler {
+    // The longest run of ticks before the event loop gets its turn again.
+    static constexpr std::int64_t kSliceNanoseconds = 2'000'000;
+
   public:
     static TimerScheduler &instance() {
         static TimerScheduler scheduler;
@@ -108,12 +111,15 @@ class TimerScheduler {
     }
 
     // Fires every timer whose deadline had passed when the pass began. Ticks that fall due
-    // during the pass wait for the next one, so that input and painting still get their turn
-    // when the ticks take longer than their period. A tick may open a modal loop; the Qt
-    // timer is kept running meanwhile, so the other timers go on ticking inside it.
+    // during the pass wait for the next one, and a long pass hands the event loop back after
+    // a slice of work, so that input and painting still get their turn when thousands of
+    // ticks fall due together. A tick may open a modal loop; the Qt timer is kept running
+    // meanwhile, so the other timers go on ticking inside it.
     void fireDue() {
         const std::int64_t t = now();
+        const std::int64_t sliceEnd = wallClock() + kSliceNanoseconds;
         for (;;) {
+            if (!manual_ && wallClock() > sliceEnd) return;
             while (!heap_.empty() && stale(heap_.front()))
                 pop();
             if (heap_.empty() || heap_.front().due > t) return;
