@@ -60,11 +60,7 @@ god_mode_on() {
 
 start_morvane
 wait_menu
-for attempt in 1 2 3 4 5 6; do
-    god_mode_on && break
-    [ "$attempt" -lt 6 ] || fail "a ball caught the resting pointer in every one of 6 games"
-    retry_after_catch
-done
+play_until_uncaught god_mode_on
 
 step "in god mode the pointer leaves without loss"
 pointer_to $((PLAYGROUND_WIDTH + 150)) $REST_Y

@@ -36,11 +36,7 @@ first_second() {
 
 start_morvane
 wait_menu
-for attempt in 1 2 3 4 5 6; do
-    first_second && break
-    [ "$attempt" -lt 6 ] || fail "a ball caught the resting pointer in every one of 6 games"
-    retry_after_catch
-done
+play_until_uncaught first_second
 
 step "moving out over the right edge loses"
 for x in $((PLAYGROUND_WIDTH - 8)) $((PLAYGROUND_WIDTH - 1)) $((PLAYGROUND_WIDTH + 20)) \
@@ -66,11 +62,7 @@ jump_out() {
     pointer_to $((PLAYGROUND_WIDTH + 150)) $middle_y
 }
 
-for attempt in 1 2 3 4 5 6; do
-    jump_out && break
-    [ "$attempt" -lt 6 ] || fail "a ball caught the resting pointer in every one of 6 games"
-    retry_after_catch
-done
+play_until_uncaught jump_out
 expect_loss_message 3
 step "Enter dismisses the message after the jump"
 dismiss_message

@@ -64,12 +64,7 @@ class ManyGamesTest : public StrictTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        Application.Title = "Mor-Vane";
-        MapFontNames();
-        QuietPlatformNotices();
-        TimerTesting::UseManualClock(true);
-    }
+    void initTestCase() { StartLikeTheProgram(); }
 
     void closingMidGameReturnsToTheMenu() {
         ResetGameState();

@@ -32,12 +32,7 @@ class RandomEventsTest : public StrictTest {
     Q_OBJECT
 
   private slots:
-    void initTestCase() {
-        Application.Title = "Mor-Vane";
-        MapFontNames();
-        QuietPlatformNotices();
-        TimerTesting::UseManualClock(true);
-    }
+    void initTestCase() { StartLikeTheProgram(); }
 
     void anySequenceKeepsTheGameWhole() {
         const std::uint64_t first = fromEnvironment("MORVANE_EVENT_SEED", 1);

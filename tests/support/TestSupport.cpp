@@ -27,6 +27,13 @@ void QuietPlatformNotices() {
     if (!previousHandler) previousHandler = qInstallMessageHandler(dropPlatformNotices);
 }
 
+void StartLikeTheProgram() {
+    Application.Title = "Mor-Vane";
+    MapFontNames();
+    QuietPlatformNotices();
+    TimerTesting::UseManualClock(true);
+}
+
 void ReleaseDeferred() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

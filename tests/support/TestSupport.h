@@ -21,6 +21,10 @@ class StrictTest : public QObject {
 // suites that open thousands of windows would otherwise print thousands of times.
 void QuietPlatformNotices();
 
+// What the program's start sets up, for suites that drive the menu: the application's
+// title and font names, quiet platform notices, and timers on the manual clock.
+void StartLikeTheProgram();
+
 // Back to the state of a program that has just started: no game, no balls, no flags.
 // Releases the balls still referenced by the table, and whatever waits for deleteLater.
 void ResetGameState();

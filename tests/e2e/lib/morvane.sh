@@ -185,6 +185,17 @@ retry_after_catch() {
     dismiss_message
 }
 
+# play_until_uncaught STEP: runs STEP (a function that opens a game and plays it up to the
+# point under test) again until no ball catches the resting pointer first; 6 games at most.
+play_until_uncaught() {
+    local attempt
+    for attempt in 1 2 3 4 5 6; do
+        "$1" && return 0
+        [ "$attempt" -lt 6 ] || fail "a ball caught the resting pointer in every one of 6 games"
+        retry_after_catch
+    done
+}
+
 # pointer_in_client: sets PTR_X PTR_Y to the pointer's position in the client area of
 # the window last measured (WIN_X, WIN_Y).
 pointer_in_client() {
