@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Form.h"
+#include "Mouse.h"
 
 #include <QFont>
 #include <QIcon>
@@ -15,6 +16,7 @@ void MapFontNames() {
 void TApplication::Initialize(int &argc, char **argv) {
     if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
     MapFontNames();
+    Mouse.FollowWindowEvents();
 }
 
 void TApplication::SetMainForm(TForm *form) {

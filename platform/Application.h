@@ -11,8 +11,8 @@ class TForm;
 // appended to window captions), its main form and its event loop.
 class TApplication {
   public:
-    // Creates the Qt application unless one exists, and maps the game's font names
-    // to the free fonts installed beside it.
+    // Creates the Qt application unless one exists, maps the game's font names to the free
+    // fonts installed beside it, and has the pointer followed through the windows' events.
     void Initialize(int &argc, char **argv);
 
     // Creates a form as the main form when it is the first one created.
