@@ -183,6 +183,7 @@ int measureMenu(const Options &o) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    PrepareQtApplication();
     QApplication app(argc, argv); // ends with main, before the game's globals
     Application.Initialize(argc, argv);
     Application.Title = "Mor-Vane";

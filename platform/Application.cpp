@@ -13,8 +13,19 @@ void MapFontNames() {
     QFont::insertSubstitution("Segoe Print", "Comic Neue");
 }
 
+void PrepareQtApplication() {
+    // Frames go to an X server as plain image requests, not through shared memory: with
+    // shared memory, painting over an area the last frame showed first waits for the server
+    // to finish reading it, a round trip almost every frame. The game's windows are small,
+    // so sending their changed pixels costs less.
+    qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void TApplication::Initialize(int &argc, char **argv) {
-    if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
+    if (!QApplication::instance()) {
+        PrepareQtApplication();
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
     MapFontNames();
     Mouse.FollowWindowEvents();
 }

@@ -38,5 +38,9 @@ class TApplication {
 
 extern TApplication Application;
 
+// Settings a Qt application takes only when it is made: Initialize applies them before
+// making one, and a program that makes its own Qt application calls this first.
+void PrepareQtApplication();
+
 // The game names fonts of another desktop; these are the free look-alikes used for them.
 void MapFontNames();
