@@ -12,6 +12,10 @@
 class TimerScheduler {
     // The longest run of ticks before the event loop gets its turn again.
     static constexpr std::int64_t kSliceNanoseconds = 2'000'000;
+    // The Qt timer wakes us to the millisecond, so a tick due less than that after a pass
+    // would come up to a millisecond late on a wakeup of its own. It runs in the pass
+    // instead, less than that early, and ticks that fall due close together share a wakeup.
+    static constexpr std::int64_t kEarlyNanoseconds = 1'000'000;
 
   public:
     static TimerScheduler &instance() {
@@ -110,19 +114,21 @@ class TimerScheduler {
         rearm();
     }
 
-    // Fires every timer whose deadline had passed when the pass began. Ticks that fall due
-    // during the pass wait for the next one, and a long pass hands the event loop back after
-    // a slice of work, so that input and painting still get their turn when thousands of
-    // ticks fall due together. A tick may open a modal loop; the Qt timer is kept running
-    // meanwhile, so the other timers go on ticking inside it.
+    // Fires every timer whose deadline had passed when the pass began, or was less than a
+    // millisecond off. Ticks that fall due during the pass wait for the next one, and a long
+    // pass hands the event loop back after a slice of work, so that input and painting
+    // still get their turn when thousands of ticks fall due together. A tick may open a
+    // modal loop; the Qt timer is kept running meanwhile, so the other timers go on ticking
+    // inside it.
     void fireDue() {
         const std::int64_t t = now();
+        const std::int64_t horizon = t + kEarlyNanoseconds - 1;
         const std::int64_t sliceEnd = wallClock() + kSliceNanoseconds;
         for (;;) {
             if (!manual_ && wallClock() > sliceEnd) return;
             while (!heap_.empty() && stale(heap_.front()))
                 pop();
-            if (heap_.empty() || heap_.front().due > t) return;
+            if (heap_.empty() || heap_.front().due > horizon) return;
             Entry e = pop();
             Slot &s = slots_[std::size_t(e.slot)];
             e.due += s.period;
@@ -196,7 +202,10 @@ void UseManualClock(bool manual) {
     TimerScheduler::instance().useManualClock(manual);
 }
 void AdvanceTimers(int milliseconds) {
-    TimerScheduler::instance().advance(std::int64_t(milliseconds) * 1'000'000);
+    AdvanceTimers(std::chrono::milliseconds(milliseconds));
+}
+void AdvanceTimers(std::chrono::nanoseconds time) {
+    TimerScheduler::instance().advance(time.count());
 }
 int ArmedTimers() {
     return TimerScheduler::instance().armed();

@@ -3,6 +3,7 @@
 #include "Types.h"
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 
 // A repeating timer whose ticks run on the GUI thread, also inside nested modal loops.
@@ -37,6 +38,7 @@ namespace TimerTesting {
 void UseManualClock(bool manual);
 // Moves the manual clock forward, firing every tick that falls due on the way, in order.
 void AdvanceTimers(int milliseconds);
+void AdvanceTimers(std::chrono::nanoseconds time);
 // Number of timers armed right now.
 int ArmedTimers();
 } // namespace TimerTesting

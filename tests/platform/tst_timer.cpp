@@ -122,6 +122,41 @@ class TimerTest : public StrictTest {
         QCOMPARE(TimerTesting::ArmedTimers(), 0);
     }
 
+    // A tick due less than a millisecond after a pass begins runs in that pass, that
+    // little early, rather than on a wakeup of its own up to a millisecond late; each timer
+    // keeps its own phase.
+    void ticksDueCloseTogetherShareAPass_data() {
+        QTest::addColumn<int>("gapMicroseconds");
+        QTest::addColumn<bool>("together");
+        QTest::newRow("armed together") << 0 << true;
+        QTest::newRow("0.3 ms apart") << 300 << true;
+        QTest::newRow("just under 1 ms apart") << 999 << true;
+        QTest::newRow("1 ms apart") << 1000 << false;
+        QTest::newRow("5 ms apart") << 5000 << false;
+    }
+    void ticksDueCloseTogetherShareAPass() {
+        QFETCH(int, gapMicroseconds);
+        QFETCH(bool, together);
+        using std::chrono::microseconds;
+        ManualClock clock;
+        TTimer first, second;
+        int firstTicks = 0, secondTicks = 0;
+        first.OnTimer = [&](TObject *) { ++firstTicks; };
+        second.OnTimer = [&](TObject *) { ++secondTicks; };
+        first.SetInterval(20);
+        TimerTesting::AdvanceTimers(microseconds(gapMicroseconds));
+        second.SetInterval(20);
+
+        for (int period = 1; period <= 3; ++period) {
+            // Up to the first timer's deadline.
+            TimerTesting::AdvanceTimers(microseconds(20'000 - (period == 1 ? gapMicroseconds : 0)));
+            QCOMPARE(firstTicks, period);
+            QCOMPARE(secondTicks, together ? period : period - 1);
+        }
+        TimerTesting::AdvanceTimers(microseconds(gapMicroseconds));
+        QCOMPARE(secondTicks, 3);
+    }
+
     void ticksGoOnInsideANestedLoop() {
         TTimer opener, other;
         opener.SetInterval(5);
