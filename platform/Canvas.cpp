@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 QPainter &TCanvas::painter() {
     if (!painter_) {
@@ -33,12 +34,49 @@ void TCanvas::markDirty(const QRect &area) {
     if (wasClean && OnDirty) OnDirty();
 }
 
+namespace {
+// Writes an outlined, filled box straight into the pixels of a surface with one pixel per
+// point. A ball draws four boxes a tick, and a painter would cost several times the
+// writing itself. A box has two kinds of rows, outline rows and inner rows; the first of
+// each kind is written pixel by pixel and the others are copied from it.
+void writeBox(QImage &image, const QRect &box, QRgb outline, QRgb inside) {
+    const QRect visible = box & image.rect();
+    if (visible.isEmpty()) return;
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    QRgb *row = reinterpret_cast<QRgb *>(image.bits()) + visible.top() * stride + visible.left();
+    const int width = visible.width();
+    const bool leftEdge = box.left() == visible.left();
+    const bool rightEdge = box.right() == visible.right();
+    const QRgb *outlineRow = nullptr;
+    const QRgb *innerRow = nullptr;
+    for (int y = visible.top(); y <= visible.bottom(); ++y, row += stride) {
+        const bool edgeRow = y == box.top() || y == box.bottom();
+        const QRgb *&model = edgeRow ? outlineRow : innerRow;
+        if (model) {
+            std::memcpy(row, model, std::size_t(width) * sizeof(QRgb));
+            continue;
+        }
+        std::fill_n(row, width, edgeRow ? outline : inside);
+        if (!edgeRow && leftEdge) row[0] = outline;
+        if (!edgeRow && rightEdge) row[width - 1] = outline;
+        model = row;
+    }
+}
+} // namespace
+
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty()) return;
-    QPainter &p = painter();
-    p.fillRect(box, ToQColor(Pen.Color));
-    p.fillRect(box.adjusted(1, 1, -1, -1), ToQColor(Brush.Color));
+    if (image_.devicePixelRatio() == 1.0) {
+        writeBox(image_, box, ToQColor(Pen.Color).rgb(), ToQColor(Brush.Color).rgb());
+    } else {
+        QPainter &p = painter();
+        p.fillRect(box, ToQColor(Pen.Color));
+        // A box one or two pixels across has no inside; given the inverted rectangle, a
+        // painter would fill it the right way round.
+        const QRect inside = box.adjusted(1, 1, -1, -1);
+        if (!inside.isEmpty()) p.fillRect(inside, ToQColor(Brush.Color));
+    }
     markDirty(box);
 }
 

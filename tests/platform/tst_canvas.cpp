@@ -50,6 +50,13 @@ class CanvasTest : public StrictTest {
             QTest::newRow("over bottom-right" + r)
                 << QRect(QPoint(33, 25), QPoint(47, 36)) << ratio;
             QTest::newRow("outline only" + r) << QRect(QPoint(8, 8), QPoint(10, 10)) << ratio;
+            QTest::newRow("one pixel" + r) << QRect(QPoint(3, 7), QPoint(4, 8)) << ratio;
+            QTest::newRow("one pixel wide" + r) << QRect(QPoint(3, 7), QPoint(4, 12)) << ratio;
+            QTest::newRow("one pixel high" + r) << QRect(QPoint(3, 7), QPoint(9, 8)) << ratio;
+            QTest::newRow("larger than the surface" + r)
+                << QRect(QPoint(-5, -5), QPoint(50, 40)) << ratio;
+            QTest::newRow("over left and right" + r)
+                << QRect(QPoint(-2, 10), QPoint(41, 20)) << ratio;
             QTest::newRow("outside" + r) << QRect(QPoint(-20, 2), QPoint(-1, 9)) << ratio;
         }
     }
