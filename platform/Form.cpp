@@ -1,5 +1,6 @@
 #include "Form.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -20,12 +21,13 @@ TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     frameTimer_.setSingleShot(true);
     frameTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] {
-        // Paced from the request, not the paint: a late paint must not let two frames
-        // follow each other closely.
-        sinceFrame_.start();
-        update(canvas_.TakeDirty());
-    });
+    connect(&frameTimer_, &QTimer::timeout, this, &TForm::presentFrame);
+    // A frame due now is shown before the event loop goes to sleep, on the wakeup that drew
+    // it, rather than on a wakeup of its own.
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (frameTimer_.isActive() && frameTimer_.remainingTime() == 0) presentFrame();
+        });
     canvas_.OnDirty = [this] { scheduleFrame(); };
 }
 
@@ -106,6 +108,14 @@ void TForm::scheduleFrame() {
     if (frameTimer_.isActive()) return;
     const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : kFrameMilliseconds;
     frameTimer_.start(int(std::max<qint64>(0, kFrameMilliseconds - since)));
+}
+
+void TForm::presentFrame() {
+    frameTimer_.stop();
+    // Paced from the request, not the paint: a late paint must not let two frames follow
+    // each other closely.
+    sinceFrame_.start();
+    repaint(canvas_.TakeDirty());
 }
 
 void TForm::paintEvent(QPaintEvent *event) {

@@ -87,6 +87,7 @@ class TForm : public QWidget {
     void loaded();
     void applyClientSize();
     void scheduleFrame();
+    void presentFrame();
     void centreOnScreen();
 
     TCanvas canvas_;

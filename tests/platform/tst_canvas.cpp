@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTest>
 
 namespace {
@@ -182,6 +183,22 @@ class CanvasTest : public StrictTest {
         form.Canvas->Rectangle(40, 30, 60, 50);
         const long before = form.FramesPresented();
         QTRY_VERIFY(form.FramesPresented() > before);
+        QCOMPARE(form.grab().toImage().pixelColor(50, 40), QColor(0, 255, 0));
+    }
+
+    // A drawing made on a wakeup is shown before the event loop sleeps again, without a
+    // wakeup of its own for the frame.
+    void aDueFrameIsShownBeforeTheLoopSleeps() {
+        SilverForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(20); // the last frame is older than a frame's time
+        form.Canvas->Pen.Color = clBlack;
+        form.Canvas->Brush.Color = clLime;
+        form.Canvas->Rectangle(40, 30, 60, 50);
+        const long before = form.FramesPresented();
+        emit QAbstractEventDispatcher::instance()->aboutToBlock();
+        QCOMPARE(form.FramesPresented(), before + 1);
         QCOMPARE(form.grab().toImage().pixelColor(50, 40), QColor(0, 255, 0));
     }
 };
