@@ -15,8 +15,9 @@ namespace {
 constexpr qint64 kReuseNanoseconds = 1'000'000;
 // While the pointer is over one of our windows, that window hears of every move, so its
 // last event stays true this long. The limit catches the rare move nobody reports, such as
-// another program grabbing the pointer.
-constexpr qint64 kTrustEventsNanoseconds = 100'000'000;
+// the window manager or another program grabbing the pointer; each check costs a round
+// trip, which a resting pointer would otherwise make many times a second.
+constexpr qint64 kTrustEventsNanoseconds = 1'000'000'000;
 
 // The last known position, and the window of ours the pointer is over, if that is known.
 class Pointer : public QObject {

@@ -23,7 +23,7 @@ extern TMouse Mouse;
 namespace MouseTesting {
 // Follows our windows' pointer events whatever the window system, trusting the last one for
 // the given time; or stops following them.
-void FollowWindowEvents(bool follow, int trustMilliseconds = 100);
+void FollowWindowEvents(bool follow, int trustMilliseconds = 1000);
 // How often the display server has been asked where the pointer is.
 long ServerReads();
 } // namespace MouseTesting
