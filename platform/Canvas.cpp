@@ -1,6 +1,8 @@
 #include "Canvas.h"
 
+#include <QPaintEngine>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 QPainter &TCanvas::painter() {
@@ -13,28 +15,44 @@ QPainter &TCanvas::painter() {
 
 namespace {
 constexpr std::size_t kMaxDirtyRects = 16;
-} // namespace
 
-void TCanvas::markDirty(const QRect &area) {
-    if (intactText_ && intactText_->intersects(area)) intactText_.reset();
-    const bool wasClean = dirty_.empty();
-    // Overlapping drawings share a rectangle: a moving square's trail stays one.
-    auto overlapping = std::find_if(dirty_.begin(), dirty_.end(),
-                                    [&](const QRect &r) { return r.intersects(area); });
-    if (overlapping != dirty_.end()) {
-        *overlapping |= area;
-    } else if (dirty_.size() < kMaxDirtyRects) {
-        dirty_.push_back(area);
-    } else {
-        QRect bounds = area;
-        for (const QRect &r : dirty_)
-            bounds |= r;
-        dirty_.assign(1, bounds);
+bool holdsOpaqueRgb32(const QImage &image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return true; // an opaque RGB32 pixel is the same word in all three
+    default:
+        return false;
     }
-    if (wasClean && OnDirty) OnDirty();
 }
 
-namespace {
+// Copies whole pixels of an RGB32 image into another image, unscaled: the part `source` of
+// `from` goes to `at` in `to`, clipped to both.
+void copyPixels(QImage &to, QPoint at, const QImage &from, const QRect &source) {
+    const QPoint shift = at - source.topLeft();
+    const QRect part = source & from.rect() & to.rect().translated(-shift);
+    if (part.isEmpty()) return;
+    const QRect target = part.translated(shift);
+    if (holdsOpaqueRgb32(to)) {
+        uchar *bits = to.bits();
+        const std::size_t bytes = std::size_t(target.width()) * 4;
+        for (int row = 0; row < target.height(); ++row)
+            std::memcpy(bits + qsizetype(target.top() + row) * to.bytesPerLine() +
+                            target.left() * 4,
+                        from.constScanLine(part.top() + row) + part.left() * 4, bytes);
+        return;
+    }
+    // Any other surface format takes the pixels converted, still one for one.
+    const QImage converted = from.copy(part).convertToFormat(to.format());
+    const int pixelBytes = to.depth() / 8;
+    uchar *bits = to.bits();
+    for (int row = 0; row < target.height(); ++row)
+        std::memcpy(bits + qsizetype(target.top() + row) * to.bytesPerLine() +
+                        target.left() * pixelBytes,
+                    converted.constScanLine(row), std::size_t(target.width() * pixelBytes));
+}
+
 // Writes an outlined, filled box straight into the pixels of a surface with one pixel per
 // point. A ball draws four boxes a tick, and a painter would cost several times the
 // writing itself. A box has two kinds of rows, outline rows and inner rows; the first of
@@ -64,6 +82,38 @@ void writeBox(QImage &image, const QRect &box, QRgb outline, QRgb inside) {
 }
 } // namespace
 
+// The device pixels a drawing inside a box of client pixels may touch. Between device
+// pixels a painter's rounding may take one more on either side.
+QRect TCanvas::deviceCover(const QRect &area) const {
+    const qreal ratio = image_.devicePixelRatio();
+    if (ratio == 1.0) return area & image_.rect();
+    const int left = int(std::floor(area.left() * ratio)) - 1;
+    const int top = int(std::floor(area.top() * ratio)) - 1;
+    const int right = int(std::ceil((area.right() + 1) * ratio)) + 1; // excluded
+    const int bottom = int(std::ceil((area.bottom() + 1) * ratio)) + 1;
+    return QRect(left, top, right - left, bottom - top) & image_.rect();
+}
+
+void TCanvas::markDirty(const QRect &deviceArea) {
+    if (deviceArea.isEmpty()) return;
+    if (intactText_ && intactText_->intersects(deviceArea)) intactText_.reset();
+    const bool wasClean = dirty_.empty();
+    // Overlapping drawings share a rectangle: a moving square's trail stays one.
+    auto overlapping = std::find_if(dirty_.begin(), dirty_.end(),
+                                    [&](const QRect &r) { return r.intersects(deviceArea); });
+    if (overlapping != dirty_.end()) {
+        *overlapping |= deviceArea;
+    } else if (dirty_.size() < kMaxDirtyRects) {
+        dirty_.push_back(deviceArea);
+    } else {
+        QRect bounds = deviceArea;
+        for (const QRect &r : dirty_)
+            bounds |= r;
+        dirty_.assign(1, bounds);
+    }
+    if (wasClean && OnDirty) OnDirty();
+}
+
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty()) return;
@@ -77,7 +127,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
         const QRect inside = box.adjusted(1, 1, -1, -1);
         if (!inside.isEmpty()) p.fillRect(inside, ToQColor(Brush.Color));
     }
-    markDirty(box);
+    markDirty(deviceCover(box));
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -86,20 +136,27 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     QPainter &p = painter();
     p.setPen(ToQColor(Pen.Color));
     p.setBrush(ToQColor(Brush.Color));
-    // A one-pixel outline covers one pixel beyond the given box; shrink it to fit.
-    p.drawEllipse(box.adjusted(0, 0, -1, -1));
-    markDirty(box);
+    // The outline is centred on the ellipse's path: the path runs half a pen inside the box,
+    // so that the outline ends at the box's edges. At one device pixel per point the painter
+    // puts a one-pixel pen on the pixels right and below the path, one pixel less wide.
+    if (image_.devicePixelRatio() == 1.0)
+        p.drawEllipse(box.adjusted(0, 0, -1, -1));
+    else
+        p.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+    markDirty(deviceCover(box));
 }
 
 void TCanvas::TextOut(int x, int y, const String &text) {
     CachedText &c = textCache_;
+    const qreal ratio = image_.devicePixelRatio();
     const bool cached =
         !c.image.isNull() && c.background == Brush.Color && c.text == text && c.font == Font;
+    // Written whole at the device pixel nearest to (x, y), never resampled.
+    const QPoint at(qRound(x * ratio), qRound(y * ratio));
     // The same text still stands untouched at the same place: drawing it changes no pixel.
-    if (cached && intactText_ && intactText_->topLeft() == QPoint(x, y)) return;
+    if (cached && intactText_ && intactText_->topLeft() == at) return;
     if (!cached) {
         const QFontMetrics metrics(Font);
-        const qreal ratio = image_.devicePixelRatio();
         const QSize size(metrics.horizontalAdvance(text), metrics.height());
         c.image = QImage(size * ratio, QImage::Format_RGB32);
         c.image.setDevicePixelRatio(ratio);
@@ -112,45 +169,93 @@ void TCanvas::TextOut(int x, int y, const String &text) {
         c.background = Brush.Color;
         c.font = Font;
     }
-    painter().drawImage(QPoint(x, y), c.image);
-    const QRect area(QPoint(x, y), c.image.deviceIndependentSize().toSize());
-    markDirty(area);
+    copyPixels(image_, at, c.image, c.image.rect());
+    const QRect area(at, c.image.size());
+    markDirty(area & image_.rect());
     intactText_ = area;
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
+    // The device pixel at the middle of the client pixel.
     const qreal ratio = image_.devicePixelRatio();
-    const QPoint p(int(x * ratio), int(y * ratio));
+    const QPoint p(int(std::floor((x + 0.5) * ratio)), int(std::floor((y + 0.5) * ratio)));
     if (!image_.rect().contains(p)) return clBlack;
     return FromQColor(image_.pixelColor(p));
 }
 
 void TCanvas::Resize(int width, int height, qreal devicePixelRatio, TColor background) {
-    painter_.reset();
+    finishDrawing();
     image_ = QImage(QSize(width, height) * devicePixelRatio, QImage::Format_RGB32);
     image_.setDevicePixelRatio(devicePixelRatio);
+    textCache_ = {};
     Clear(background);
+}
+
+void TCanvas::SetDevicePixelRatio(qreal devicePixelRatio) {
+    if (image_.isNull() || devicePixelRatio == image_.devicePixelRatio()) return;
+    finishDrawing();
+    const QSize size = image_.deviceIndependentSize().toSize();
+    QImage denser(size * devicePixelRatio, QImage::Format_RGB32);
+    denser.setDevicePixelRatio(devicePixelRatio);
+    {
+        QPainter p(&denser);
+        p.drawImage(QRect(QPoint(0, 0), size), image_);
+    }
+    image_ = std::move(denser);
+    textCache_ = {};
+    intactText_.reset();
+    dirty_.clear();
+    markDirty(image_.rect());
 }
 
 void TCanvas::Clear(TColor background) {
     if (image_.isNull()) return;
-    painter_.reset();
+    finishDrawing();
     intactText_.reset();
     image_.fill(ToQColor(background));
-    markDirty(QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()));
+    markDirty(image_.rect());
 }
 
 void TCanvas::Present(QPainter &target, const QRegion &area) {
-    painter_.reset(); // finish pending drawing before the surface is read
+    finishDrawing();
     const qreal ratio = image_.devicePixelRatio();
+    QPaintEngine *engine = target.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    const QTransform toDevice = target.deviceTransform();
+    const bool unscaled = toDevice.type() <= QTransform::TxScale && toDevice.m11() == ratio &&
+                          toDevice.m22() == ratio && toDevice.dx() == std::round(toDevice.dx()) &&
+                          toDevice.dy() == std::round(toDevice.dy());
+    if (device && device->devType() == QInternal::Image && unscaled) {
+        // The window's own surface: copy the device pixels it is painting and will show.
+        QImage &surface = *static_cast<QImage *>(device);
+        const QPoint offset(int(toDevice.dx()), int(toDevice.dy()));
+        QRegion deviceArea = engine->systemClip();
+        if (deviceArea.isEmpty()) deviceArea = toDevice.map(area);
+        for (const QRect &r : deviceArea)
+            copyPixels(surface, r.topLeft(), image_, r.translated(-offset));
+        return;
+    }
+    // Anything else (a grab into a picture at another density) is drawn scaled.
     for (const QRect &r : area)
         target.drawImage(r, image_, QRectF(r.topLeft() * ratio, r.size() * ratio));
 }
 
 QRegion TCanvas::TakeDirty() {
+    const qreal ratio = image_.devicePixelRatio();
     QRegion region;
-    for (const QRect &r : dirty_)
-        region |= r;
+    for (const QRect &d : dirty_) {
+        if (ratio == 1.0) {
+            region |= d;
+            continue;
+        }
+        // The client rectangle that the window system's own rounding turns into device pixels
+        // reaching at least half a pixel past each edge of d.
+        const int left = int(std::floor((d.left() - 0.5) / ratio));
+        const int top = int(std::floor((d.top() - 0.5) / ratio));
+        const int right = int(std::ceil((d.right() + 1.5) / ratio)); // excluded
+        const int bottom = int(std::ceil((d.bottom() + 1.5) / ratio));
+        region |= QRect(left, top, right - left, bottom - top);
+    }
     dirty_.clear();
     return region;
 }

@@ -19,9 +19,10 @@ struct TBrush {
     TColor Color = clWhite;
 };
 
-// A form's drawing surface. What is drawn stays until something draws over it or the
-// surface is cleared. Drawings only mark a dirty area; the form shows that area at
-// most once per frame, so many drawings between two frames cost one blit.
+// A form's drawing surface, kept at the window's device pixel ratio. What is drawn stays
+// until something draws over it or the surface is cleared. Drawings only mark the device
+// pixels they touched; the form shows them once per frame, copied whole and unscaled, so
+// that the window always ends up showing exactly the surface.
 class TCanvas {
   public:
     TPen Pen;
@@ -39,32 +40,44 @@ class TCanvas {
     // The colour of one pixel, in client coordinates.
     TColor Pixel(int x, int y) const;
 
-    // For the form: size and colour of the surface, and showing it.
+    // For the form: size, density and colour of the surface, and showing it.
     void Resize(int width, int height, qreal devicePixelRatio, TColor background);
+    // Keeps the picture at a new density until it is drawn again.
+    void SetDevicePixelRatio(qreal devicePixelRatio);
+    qreal DevicePixelRatio() const { return image_.devicePixelRatio(); }
     void Clear(TColor background);
+    // Copies the surface into what the painter paints on, for the area it is painting.
     void Present(QPainter &target, const QRegion &area);
-    // The area drawn on since the last call, and clean from now on.
+    bool IsDirty() const { return !dirty_.empty(); }
+    // The area to repaint, in client coordinates, so that the window takes every device pixel
+    // drawn on since the last call; clean from now on.
     QRegion TakeDirty();
     // Called when a drawing makes part of the surface dirty while none was.
     std::function<void()> OnDirty;
 
+    // The surface itself, in device pixels.
+    const QImage &Image() const { return image_; }
+
   private:
     QPainter &painter();
-    void markDirty(const QRect &area);
+    void finishDrawing() { painter_.reset(); }
+    QRect deviceCover(const QRect &area) const;
+    void markDirty(const QRect &deviceArea);
 
     QImage image_;
     std::optional<QPainter> painter_;
-    // A few separate rectangles, so that a frame of a few small drawings copies little;
-    // once there are too many they become one bounding rectangle.
+    // A few separate rectangles of device pixels, so that a frame of a few small drawings
+    // copies little; once there are too many they become one bounding rectangle.
     std::vector<QRect> dirty_;
 
     struct CachedText {
         String text;
         TColor background = 0;
         QFont font;
-        QImage image;
+        QImage image; // in device pixels
     };
     CachedText textCache_;
-    // Where the cached text was last drawn, as long as nothing has been drawn over it.
+    // Where the cached text was last drawn, in device pixels, as long as nothing has been
+    // drawn over it.
     std::optional<QRect> intactText_;
 };

@@ -1,6 +1,5 @@
 #include "Form.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -11,24 +10,36 @@
 #include <QScreen>
 
 namespace {
-// Frames are shown at most this often; drawings in between are shown together.
-constexpr int kFrameMilliseconds = 16;
+// The time between two refreshes of a screen; movement frames come no closer together.
+std::chrono::nanoseconds refreshPeriod(const QScreen *screen) {
+    const qreal hertz = std::clamp<qreal>(screen ? screen->refreshRate() : 60.0, 30.0, 240.0);
+    return std::chrono::nanoseconds(qRound64(1e9 / hertz));
+}
+
+// Events by which the player acts on a form; what they draw is shown without delay.
+bool answersPlayer(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
-TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window) {
+TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window), framePeriod_(refreshPeriod(screen())) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    frameTimer_.setSingleShot(true);
-    frameTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer_, &QTimer::timeout, this, &TForm::presentFrame);
-    // A frame due now is shown before the event loop goes to sleep, on the wakeup that drew
-    // it, rather than on a wakeup of its own.
-    if (auto *dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (frameTimer_.isActive() && frameTimer_.remainingTime() == 0) presentFrame();
-        });
-    canvas_.OnDirty = [this] { scheduleFrame(); };
+    canvas_.OnDirty = [this] { RequestFrame(FrameKind::Movement); };
 }
 
 void TForm::loaded() {
@@ -47,11 +58,30 @@ void TForm::SetClientHeight(int height) {
 }
 
 void TForm::applyClientSize() {
+    applyWindowSize();
+    canvas_.Resize(clientWidth_, clientHeight_, devicePixelRatioF(), color_);
+}
+
+void TForm::applyWindowSize() {
     if (borderStyle_ == "bsDialog")
         setFixedSize(clientWidth_, clientHeight_);
     else
         resize(clientWidth_, clientHeight_);
-    canvas_.Resize(clientWidth_, clientHeight_, devicePixelRatioF(), color_);
+}
+
+// On a screen of another density the window system keeps the window's size in device
+// pixels, which would crop or shrink the client area. The form keeps its client size
+// instead, with the fixed-size limits worked out again at the new density, and its canvas
+// follows the density.
+void TForm::followScreen() {
+    framePeriod_ = refreshPeriod(screen());
+    if (devicePixelRatioF() == canvas_.DevicePixelRatio()) return;
+    canvas_.SetDevicePixelRatio(devicePixelRatioF());
+    if (borderStyle_ == "bsDialog") {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    applyWindowSize();
 }
 
 void TForm::SetColor(TColor color) {
@@ -104,21 +134,30 @@ int TForm::ShowModal() {
     return 0;
 }
 
-void TForm::scheduleFrame() {
-    if (frameTimer_.isActive()) return;
-    const qint64 since = sinceFrame_.isValid() ? sinceFrame_.elapsed() : kFrameMilliseconds;
-    frameTimer_.start(int(std::max<qint64>(0, kFrameMilliseconds - since)));
+void TForm::PresentFrame() {
+    const QRegion area = canvas_.TakeDirty();
+    if (!area.isEmpty()) repaint(area);
 }
 
-void TForm::presentFrame() {
-    frameTimer_.stop();
-    // Paced from the request, not the paint: a late paint must not let two frames follow
-    // each other closely.
-    sinceFrame_.start();
-    repaint(canvas_.TakeDirty());
+bool TForm::event(QEvent *event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+        followScreen();
+        break;
+    default:
+        if (answersPlayer(event->type()) && canvas_.IsDirty()) RequestFrame(FrameKind::Input);
+        break;
+    }
+    return handled;
 }
 
 void TForm::paintEvent(QPaintEvent *event) {
+    // A density change that came without a word still finds a canvas of the right density.
+    canvas_.SetDevicePixelRatio(devicePixelRatioF());
     QPainter painter(this);
     canvas_.Present(painter, event->region());
     ++frames_;

@@ -2,18 +2,20 @@
 
 #include "Canvas.h"
 #include "Colors.h"
+#include "Scheduler.h"
 #include "Types.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
+#include <chrono>
 
 class QEventLoop;
 
 // A top-level window loaded from its description. Its window events arrive as the
 // signals below; the description's connections bind them to the handlers of the
-// concrete form by name.
-class TForm : public QWidget {
+// concrete form by name. What is drawn on its canvas reaches the window in frames that the
+// scheduler shows: at once when the drawing answers the player's input, else at the
+// display's pace.
+class TForm : public QWidget, public FrameClient {
     Q_OBJECT
     Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
     Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
@@ -56,6 +58,9 @@ class TForm : public QWidget {
     // Frames shown since the form was created.
     long FramesPresented() const { return frames_; }
 
+    void PresentFrame() override;
+    std::chrono::nanoseconds FramePeriod() const override { return framePeriod_; }
+
   signals:
     void OnCreate(TObject *Sender);
     void OnClick(TObject *Sender);
@@ -74,6 +79,7 @@ class TForm : public QWidget {
         loaded();
     }
 
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -86,8 +92,8 @@ class TForm : public QWidget {
   private:
     void loaded();
     void applyClientSize();
-    void scheduleFrame();
-    void presentFrame();
+    void applyWindowSize();
+    void followScreen();
     void centreOnScreen();
 
     TCanvas canvas_;
@@ -100,7 +106,6 @@ class TForm : public QWidget {
     bool swallowNextRelease_ = false;
     QEventLoop *modalLoop_ = nullptr;
 
-    QTimer frameTimer_;
-    QElapsedTimer sinceFrame_;
+    std::chrono::nanoseconds framePeriod_;
     long frames_ = 0;
 };

@@ -1,40 +1,44 @@
 #include "Mouse.h"
 
+#include "Scheduler.h"
+
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSinglePointEvent>
 #include <QWindow>
+#include <optional>
 
 TMouse Mouse;
+
+using namespace std::chrono_literals;
 
 namespace {
 // A reading from the display server is reused this long: fresh for every tick, cheap
 // for thousands of them.
-constexpr qint64 kReuseNanoseconds = 1'000'000;
+constexpr std::chrono::nanoseconds kReuse = 1ms;
 // While the pointer is over one of our windows, that window hears of every move, so its
 // last event stays true this long. The limit catches the rare move nobody reports, such as
 // the window manager or another program grabbing the pointer; each check costs a round
 // trip, which a resting pointer would otherwise make many times a second.
-constexpr qint64 kTrustEventsNanoseconds = 1'000'000'000;
+constexpr std::chrono::nanoseconds kTrustEvents = 1s;
 
 // The last known position, and the window of ours the pointer is over, if that is known.
 class Pointer : public QObject {
   public:
     TPoint position;
-    QElapsedTimer age; // since the position was last learned
+    std::optional<Scheduler::Clock::time_point> learned; // when the position was learned
     QPointer<QWindow> over;
     long serverReads = 0;
     bool following = false;
-    qint64 trustEvents = kTrustEventsNanoseconds;
+    std::chrono::nanoseconds trustEvents = kTrustEvents;
 
     TPoint read() {
-        const qint64 trusted = over ? trustEvents : kReuseNanoseconds;
-        if (!age.isValid() || age.nsecsElapsed() >= trusted) {
+        const std::chrono::nanoseconds trusted = over ? trustEvents : kReuse;
+        if (!learned || Scheduler::Now() - *learned >= trusted) {
             const QPoint p = QCursor::pos();
             position = {p.x(), p.y()};
-            age.start();
+            learned = Scheduler::Now();
             ++serverReads;
         }
         return position;
@@ -43,7 +47,7 @@ class Pointer : public QObject {
     // Nothing tells where the pointer goes next: the next reading asks the server.
     void forget() {
         over = nullptr;
-        age.invalidate();
+        learned.reset();
     }
 
     void follow(bool on) {
@@ -65,7 +69,7 @@ class Pointer : public QObject {
             if (auto *pointerEvent = dynamic_cast<QSinglePointEvent *>(event)) {
                 const QPoint p = pointerEvent->globalPosition().toPoint();
                 position = {p.x(), p.y()};
-                age.start();
+                learned = Scheduler::Now();
                 over = static_cast<QWindow *>(watched);
             }
             break;
@@ -95,7 +99,7 @@ TPoint TMouse::CursorPos() {
 
 void TMouse::SetCursorPos(TPoint screen) {
     QCursor::setPos(screen.X, screen.Y);
-    pointer().age.invalidate();
+    pointer().learned.reset();
 }
 
 void TMouse::FollowWindowEvents() {
@@ -103,9 +107,8 @@ void TMouse::FollowWindowEvents() {
 }
 
 namespace MouseTesting {
-void FollowWindowEvents(bool follow, int trustMilliseconds) {
-    pointer().trustEvents =
-        follow ? trustMilliseconds * qint64(1'000'000) : kTrustEventsNanoseconds;
+void FollowWindowEvents(bool follow, std::chrono::milliseconds trust) {
+    pointer().trustEvents = follow ? trust : kTrustEvents;
     pointer().follow(follow);
 }
 long ServerReads() {

@@ -2,6 +2,8 @@
 
 #include "Types.h"
 
+#include <chrono>
+
 // The mouse pointer's position on the screen. Asking the display server costs a round
 // trip, and a ball asks at every tick. So a reading is reused for up to a millisecond,
 // and while the pointer is over one of our windows its position is taken from the pointer
@@ -22,8 +24,8 @@ extern TMouse Mouse;
 
 namespace MouseTesting {
 // Follows our windows' pointer events whatever the window system, trusting the last one for
-// the given time; or stops following them.
-void FollowWindowEvents(bool follow, int trustMilliseconds = 1000);
+// the given time on the scheduler's clock; or stops following them.
+void FollowWindowEvents(bool follow, std::chrono::milliseconds trust = std::chrono::seconds(1));
 // How often the display server has been asked where the pointer is.
 long ServerReads();
 } // namespace MouseTesting

@@ -1,20 +1,159 @@
 // Drawing on a form's canvas: the raster rule, outline and fill, text on the brush
-// colour, and the wipe to the form's colour.
+// colour, and the wipe to the form's colour; and how drawings reach the window: exactly, at
+// any scale factor, paced for movement and at once for input.
 #include "Form.h"
 
 #include "TestSupport.h"
+#include "Timer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QTest>
+#include <functional>
+
+using namespace std::chrono_literals;
 
 namespace {
-// A bare form of the size of the playground, silver.
+// A bare silver form, small enough to compare pixel by pixel.
 struct SilverForm : TForm {
     SilverForm() {
         SetClientWidth(100);
         SetClientHeight(80);
         SetColor(clSilver);
     }
+};
+
+constexpr qreal kFactors[] = {1, 1.25, 1.5, 2, 3};
+
+// Shows the form on the screen of that scale factor.
+void showOn(TForm &form, qreal factor) {
+    QScreen *screen = ScreenScaledBy(factor);
+    form.setScreen(screen);
+    form.move(screen->geometry().topLeft() + QPoint(40, 40));
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) qFatal("the form was never shown");
+}
+
+// Long enough for any frame asked for now to be shown.
+std::chrono::nanoseconds frameTime(const TForm &form) {
+    return form.FramePeriod() + 1ms;
+}
+
+void drawBox(TForm &form, QPoint at, TColor fill) {
+    form.Canvas->Pen.Color = clBlack;
+    form.Canvas->Brush.Color = fill;
+    form.Canvas->Rectangle(at.x(), at.y(), at.x() + 10, at.y() + 10);
+}
+
+// Where the window's surface and the canvas differ, or nothing when they are the same.
+QString differences(const QImage &surface, const QImage &canvas) {
+    if (surface.size() != canvas.size())
+        return QString("the window has %1x%2 device pixels, the canvas %3x%4")
+            .arg(surface.width())
+            .arg(surface.height())
+            .arg(canvas.width())
+            .arg(canvas.height());
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if ((surface.pixel(x, y) ^ canvas.pixel(x, y)) & 0xFFFFFF && count++ == 0)
+                first = {x, y};
+    if (count == 0) return {};
+    return QString("%1 device pixels differ, the first at (%2, %3): window %4, canvas %5")
+        .arg(count)
+        .arg(first.x())
+        .arg(first.y())
+        .arg(surface.pixel(first) & 0xFFFFFF, 6, 16, QChar('0'))
+        .arg(canvas.pixel(first) & 0xFFFFFF, 6, 16, QChar('0'));
+}
+
+// Drawing sequences as the game makes them; frame() lets a frame be shown.
+using Frame = std::function<void()>;
+struct Sequence {
+    const char *name;
+    void (*draw)(TCanvas &c, const Frame &frame);
+};
+
+void box(TCanvas &c, QRect r, TColor pen, TColor fill) {
+    c.Pen.Color = pen;
+    c.Brush.Color = fill;
+    c.Rectangle(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+void ellipse(TCanvas &c, QRect r, TColor colour) {
+    c.Pen.Color = colour;
+    c.Brush.Color = colour;
+    c.Ellipse(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
+const Sequence kSequences[] = {
+    {"a ball moving",
+     [](TCanvas &c, const Frame &frame) {
+         QRect old(0, 0, 0, 0);
+         for (int step = 0; step < 15; ++step) {
+             const QRect now(30 + 3 * step, 12 + 2 * step, 22, 22);
+             box(c, old.translated(-11, -11).adjusted(0, 0, 22, 22), clSilver, clSilver);
+             box(c, now, clBlack, 0x3366AA);
+             old = QRect(now.topLeft() + QPoint(11, 11), QSize(0, 0));
+             frame();
+         }
+     }},
+    {"the marker moving",
+     [](TCanvas &c, const Frame &frame) {
+         QPoint old(0, 0);
+         for (QPoint to : {QPoint(20, 20), QPoint(21, 20), QPoint(23, 22), QPoint(50, 40),
+                           QPoint(51, 41), QPoint(80, 60), QPoint(79, 61)}) {
+             ellipse(c, QRect(old - QPoint(15, 15), QSize(30, 30)), clSilver);
+             ellipse(c, QRect(to - QPoint(15, 15), QSize(30, 30)), clRed);
+             old = to;
+             frame();
+         }
+     }},
+    {"text covered and written again",
+     [](TCanvas &c, const Frame &frame) {
+         c.Brush.Color = clRed;
+         c.TextOut(10, 10, "GodMode enabled ...");
+         frame();
+         box(c, QRect(30, 12, 15, 18), clBlack, clLime);
+         frame();
+         c.Brush.Color = clRed;
+         c.TextOut(10, 10, "GodMode enabled ...");
+         frame();
+         c.Clear(clSilver);
+         c.Brush.Color = clRed;
+         c.TextOut(13, 27, "GodMode enabled ...");
+         frame();
+     }},
+    {"across the edges",
+     [](TCanvas &c, const Frame &frame) {
+         box(c, QRect(-6, -4, 18, 14), clBlack, clLime);
+         ellipse(c, QRect(90, 70, 20, 20), clRed);
+         box(c, QRect(-3, 60, 11, 25), clBlack, 0x123456);
+         ellipse(c, QRect(85, -5, 20, 17), clRed);
+         frame();
+         box(c, QRect(-6, -4, 18, 14), clSilver, clSilver);
+         ellipse(c, QRect(90, 70, 20, 20), clSilver);
+         frame();
+     }},
+    {"many drawings in one frame",
+     [](TCanvas &c, const Frame &frame) {
+         for (int i = 0; i < 40; ++i) {
+             const QPoint at((i * 37) % 95 - 5, (i * 23) % 75 - 5);
+             if (i % 3 == 0)
+                 ellipse(c, QRect(at, QSize(13 + i % 7, 11 + i % 5)), i % 2 ? clRed : clSilver);
+             else
+                 box(c, QRect(at, QSize(9 + i % 11, 12 + i % 4)), clBlack, TColor(0x10203 * i));
+         }
+         frame();
+     }},
+    {"a ball stopped",
+     [](TCanvas &c, const Frame &frame) {
+         box(c, QRect(40, 30, 26, 26), clBlack, 0x00AA55);
+         frame();
+         ellipse(c, QRect(40, 30, 26, 26), clSilver);
+         frame();
+         box(c, QRect(40, 30, 26, 26), clBlack, 0x00AA55);
+         frame();
+     }},
 };
 } // namespace
 
@@ -174,34 +313,116 @@ class CanvasTest : public StrictTest {
             QCOMPARE(form.Canvas->Pixel(p.x(), p.y()), clSilver);
     }
 
-    void drawingsAreShownOnTheWindow() {
+    // What the window is given equals the canvas, device pixel for device pixel, after any
+    // drawing sequence, at any scale factor.
+    void windowShowsExactlyTheCanvas_data() {
+        QTest::addColumn<qreal>("factor");
+        QTest::addColumn<int>("sequence");
+        for (qreal factor : kFactors)
+            for (int i = 0; i < int(std::size(kSequences)); ++i)
+                QTest::addRow("%s at %g", kSequences[i].name, factor) << factor << i;
+    }
+    void windowShowsExactlyTheCanvas() {
+        QFETCH(qreal, factor);
+        QFETCH(int, sequence);
+        ManualClock clock;
         SilverForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        showOn(form, factor);
+        QCOMPARE(form.devicePixelRatioF(), factor);
+        kSequences[sequence].draw(*form.Canvas,
+                                  [&] { TimerTesting::AdvanceTimers(frameTime(form)); });
+        TimerTesting::AdvanceTimers(frameTime(form));
+        const QString difference = differences(WindowSurface(&form), form.Canvas->Image());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    void drawingsAreShownOnTheWindow() {
+        ManualClock clock;
+        SilverForm form;
+        showOn(form, 1);
         form.Canvas->Pen.Color = clBlack;
         form.Canvas->Brush.Color = clLime;
         form.Canvas->Rectangle(40, 30, 60, 50);
         const long before = form.FramesPresented();
-        QTRY_VERIFY(form.FramesPresented() > before);
-        QCOMPARE(form.grab().toImage().pixelColor(50, 40), QColor(0, 255, 0));
+        TimerTesting::AdvanceTimers(frameTime(form));
+        QCOMPARE(form.FramesPresented(), before + 1);
+        QCOMPARE(WindowSurface(&form).pixelColor(50, 40), QColor(0, 255, 0));
     }
 
-    // A drawing made on a wakeup is shown before the event loop sleeps again, without a
-    // wakeup of its own for the frame.
-    void aDueFrameIsShownBeforeTheLoopSleeps() {
+    // Movement is shown at the display's pace: a drawing right after a frame waits for the
+    // next refresh.
+    void movementFramesArePaced() {
+        ManualClock clock;
         SilverForm form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::qWait(20); // the last frame is older than a frame's time
-        form.Canvas->Pen.Color = clBlack;
-        form.Canvas->Brush.Color = clLime;
-        form.Canvas->Rectangle(40, 30, 60, 50);
+        showOn(form, 1);
+        QCOMPARE(form.FramePeriod(), std::chrono::nanoseconds(16'666'667)); // a 60 Hz screen
+        drawBox(form, {10, 10}, clLime);
+        TimerTesting::AdvanceTimers(0ms); // shown now: the last frame was long ago
+        const long before = form.FramesPresented();
+
+        drawBox(form, {30, 30}, clRed);
+        TimerTesting::AdvanceTimers(form.FramePeriod() - 2ms);
+        QCOMPARE(form.FramesPresented(), before);
+        QCOMPARE(WindowSurface(&form).pixelColor(35, 35), QColor(0xc0, 0xc0, 0xc0));
+        TimerTesting::AdvanceTimers(2ms);
+        QCOMPARE(form.FramesPresented(), before + 1);
+        QCOMPARE(WindowSurface(&form).pixelColor(35, 35), QColor(255, 0, 0));
+    }
+
+    // What the player's input draws is shown as soon as the waiting events are handled, in
+    // one frame however many there were, and before a tick of the same pass draws over it.
+    void inputIsShownAtOnceInOneFrame() {
+        ManualClock clock;
+        SilverForm form;
+        showOn(form, 1);
+        QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
+            drawBox(form, {x, y}, clRed);
+        });
+        TimerTesting::AdvanceTimers(frameTime(form));
+        const long before = form.FramesPresented();
+        for (int i = 0; i < 1000; ++i)
+            QTest::mouseMove(&form, {10 + i % 70, 10 + i % 50});
+        QCOMPARE(form.FramesPresented(), before); // nothing shown while events are handled
+        TimerTesting::AdvanceTimers(0ms);
+        QCOMPARE(form.FramesPresented(), before + 1);
+        QCOMPARE(WindowSurface(&form).pixelColor(999 % 70 + 15, 999 % 50 + 15), QColor(255, 0, 0));
+    }
+
+    void inputIsShownBeforeTheTicksOfThePass() {
+        ManualClock clock;
+        SilverForm form;
+        showOn(form, 1);
+        QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
+            drawBox(form, {x, y}, clRed);
+        });
+        TTimer tick;
+        tick.SetInterval(20);
+        QColor shownAtTick;
+        tick.OnTimer = [&](TObject *) {
+            shownAtTick = WindowSurface(&form).pixelColor(45, 45);
+            drawBox(form, {40, 40}, clLime); // over the input's drawing
+        };
+        TimerTesting::AdvanceTimers(19ms);
+        QTest::mouseMove(&form, {40, 40});
+        TimerTesting::AdvanceTimers(1ms); // the tick's pass
+        QCOMPARE(shownAtTick, QColor(255, 0, 0));
+    }
+
+    // Outside the tests the loop shows input when it is about to sleep, without a wakeup of
+    // its own for the frame.
+    void inputIsShownBeforeTheLoopSleeps() {
+        SilverForm form;
+        showOn(form, 1);
+        QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
+            drawBox(form, {x, y}, clRed);
+        });
+        QTest::mouseMove(&form, {50, 40});
         const long before = form.FramesPresented();
         emit QAbstractEventDispatcher::instance()->aboutToBlock();
         QCOMPARE(form.FramesPresented(), before + 1);
-        QCOMPARE(form.grab().toImage().pixelColor(50, 40), QColor(0, 255, 0));
+        QCOMPARE(WindowSurface(&form).pixelColor(55, 45), QColor(255, 0, 0));
     }
 };
 
-QTEST_MAIN(CanvasTest)
+MORVANE_TEST_MAIN_ON_SCALED_SCREENS(CanvasTest, 1, 1.25, 1.5, 2, 3)
 #include "tst_canvas.moc"

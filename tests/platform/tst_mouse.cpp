@@ -2,6 +2,7 @@
 // over one of them, and from the display server whenever those events cannot tell.
 #include "Mouse.h"
 
+#include "Scheduler.h"
 #include "TestSupport.h"
 
 #include <QCursor>
@@ -9,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 QPoint at(TPoint p) {
@@ -21,8 +24,8 @@ TPoint toPoint(QPoint p) {
 // The offscreen platform reports no pointer moves of its own, so these tests switch the
 // following on themselves.
 struct FollowingPointer {
-    explicit FollowingPointer(int trustMilliseconds = 60'000) {
-        MouseTesting::FollowWindowEvents(true, trustMilliseconds);
+    explicit FollowingPointer(std::chrono::milliseconds trust = 60s) {
+        MouseTesting::FollowWindowEvents(true, trust);
     }
     ~FollowingPointer() { MouseTesting::FollowWindowEvents(false); }
 };
@@ -114,10 +117,13 @@ class MouseTest : public StrictTest {
     }
 
     void quietEventsAreCheckedWithTheServer() {
-        FollowingPointer following(20);
+        ManualClock clock;
+        FollowingPointer following(20ms);
         WindowUnderPointer w;
         QTest::mouseMove(w.window(), {150, 120});
-        QTest::qWait(40);
+        TimerTesting::AdvanceTimers(19ms);
+        QCOMPARE(at(Mouse.CursorPos()), w.global({150, 120})); // still trusted
+        TimerTesting::AdvanceTimers(1ms);
         const long reads = MouseTesting::ServerReads();
         QCOMPARE(at(Mouse.CursorPos()), w.server());
         QCOMPARE(MouseTesting::ServerReads(), reads + 1);

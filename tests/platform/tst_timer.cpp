@@ -11,11 +11,6 @@
 #include <vector>
 
 namespace {
-struct ManualClock {
-    ManualClock() { TimerTesting::UseManualClock(true); }
-    ~ManualClock() { TimerTesting::UseManualClock(false); }
-};
-
 // Advances the clock one millisecond at a time and notes when each timer ticked.
 struct Recorder {
     std::vector<std::pair<int, int>> ticks; // (millisecond, timer number)

@@ -5,8 +5,14 @@
 #include "Random.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 void StrictTest::init() {
@@ -22,6 +28,48 @@ void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, cons
     previousHandler(type, context, text);
 }
 } // namespace
+
+namespace {
+QString screenName(qreal factor) {
+    return "x" + QString::number(factor);
+}
+} // namespace
+
+void UseScreensScaledBy(const QList<qreal> &factors) {
+    // Each screen is 2000 device pixels square; Qt scales each by its own factor, as it does
+    // for monitors of different densities.
+    static QTemporaryDir folder;
+    QJsonArray screens;
+    QStringList scaling;
+    for (int i = 0; i < factors.size(); ++i) {
+        screens.append(QJsonObject{{"name", screenName(factors[i])},
+                                   {"x", 2000 * i},
+                                   {"y", 0},
+                                   {"width", 2000},
+                                   {"height", 2000}});
+        scaling.append(screenName(factors[i]) + "=" + QString::number(factors[i]));
+    }
+    const QString path = folder.filePath("screens.json");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QJsonDocument(QJsonObject{{"screens", screens}}).toJson()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit());
+    qputenv("QT_SCREEN_SCALE_FACTORS", scaling.join(';').toLocal8Bit());
+}
+
+QScreen *ScreenScaledBy(qreal factor) {
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->name() == screenName(factor)) return screen;
+    qFatal("no screen scaled by %g", factor);
+}
+
+QImage WindowSurface(QWidget *window) {
+    // Between paints the backing store still holds what the last paint gave the window.
+    QPaintDevice *device = window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return {};
+    return static_cast<QImage *>(device)->copy();
+}
 
 void QuietPlatformNotices() {
     if (!previousHandler) previousHandler = qInstallMessageHandler(dropPlatformNotices);

@@ -2,9 +2,13 @@
 
 #include "uMain.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QScreen>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -16,6 +20,32 @@ class StrictTest : public QObject {
   private slots:
     void init();
 };
+
+// Time passes only when the test advances it, for timers and frames alike, while it lives.
+struct ManualClock {
+    ManualClock() { TimerTesting::UseManualClock(true); }
+    ~ManualClock() { TimerTesting::UseManualClock(false); }
+    ManualClock(const ManualClock &) = delete;
+    ManualClock &operator=(const ManualClock &) = delete;
+};
+
+// Qt's offscreen platform with one screen for each scale factor, side by side, each scaled
+// the way the window system scales a monitor of that density. Call it before the
+// application is made (MORVANE_TEST_MAIN_ON_SCALED_SCREENS does).
+void UseScreensScaledBy(const QList<qreal> &factors);
+// The screen of that factor.
+QScreen *ScreenScaledBy(qreal factor);
+
+#define MORVANE_TEST_MAIN_ON_SCALED_SCREENS(TestObject, ...)                                       \
+    int main(int argc, char *argv[]) {                                                             \
+        UseScreensScaledBy({__VA_ARGS__});                                                         \
+        QApplication app(argc, argv);                                                              \
+        TestObject test;                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+// The device pixels of a shown window's own surface: what the window system is given.
+QImage WindowSurface(QWidget *window);
 
 // Drops Qt's offscreen platform notices about what it cannot do for real windows, which
 // suites that open thousands of windows would otherwise print thousands of times.

@@ -1,0 +1,323 @@
+#include "Scheduler.h"
+
+#include "Timer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+using TimePoint = Scheduler::Clock::time_point;
+
+namespace {
+// The longest run of ticks before the event loop gets its turn again.
+constexpr nanoseconds kSlice = 2ms;
+// The Qt timer wakes us to the millisecond, so work due less than that after a pass would
+// come up to a millisecond late on a wakeup of its own. It runs in the pass instead, less
+// than that early, and work that falls due close together shares a wakeup.
+constexpr nanoseconds kEarly = 1ms;
+
+// One Qt timer, always set for the earliest deadline of a tick or a paced frame, drives a
+// binary heap of tick deadlines and the few forms' frames. A disarmed timer's heap entry
+// stays behind and is skipped when it surfaces: each slot carries a generation that an
+// entry must match.
+class Core {
+  public:
+    static Core &instance() {
+        // Never destroyed: forms and timers may go after the static destructors have run.
+        static Core *core = new Core;
+        return *core;
+    }
+
+    TimePoint now() const { return manual_ ? manualNow_ : Scheduler::Clock::now(); }
+
+    // Timers.
+
+    int arm(TTimer *timer, milliseconds period) {
+        hook();
+        int slot;
+        if (free_.empty()) {
+            slot = int(slots_.size());
+            slots_.push_back({});
+        } else {
+            slot = free_.back();
+            free_.pop_back();
+        }
+        Slot &s = slots_[std::size_t(slot)];
+        s.timer = timer;
+        s.period = std::max<nanoseconds>(period, 1ms);
+        push({now() + s.period, sequence_++, slot, s.generation});
+        ++armed_;
+        rearmUnlessPassing();
+        return slot;
+    }
+
+    void disarm(int slot) {
+        Slot &s = slots_[std::size_t(slot)];
+        s.timer = nullptr;
+        ++s.generation;
+        free_.push_back(slot);
+        --armed_;
+    }
+
+    int armed() const { return armed_; }
+
+    // Frames.
+
+    void add(FrameClient *client) {
+        hook();
+        frames_.push_back({client});
+    }
+
+    void remove(FrameClient *client) {
+        std::erase_if(frames_, [client](const Frame &f) { return f.client == client; });
+    }
+
+    void request(FrameClient *client, FrameKind kind) {
+        Frame *f = find(client);
+        if (!f) return;
+        const bool wasPending = f->movement || f->input;
+        (kind == FrameKind::Input ? f->input : f->movement) = true;
+        // A paced frame needs a wakeup; input is shown before the loop sleeps again.
+        if (!wasPending && kind == FrameKind::Movement) rearmUnlessPassing();
+    }
+
+    // Manual clock.
+
+    void useManualClock(bool manual) {
+        manual_ = manual;
+        manualNow_ = Scheduler::Clock::now();
+        qtTimer_.stop();
+        if (!manual_) rearm();
+    }
+
+    void advance(nanoseconds time) {
+        const TimePoint target = manualNow_ + time;
+        for (std::optional<TimePoint> next = nextDeadline(); next && *next <= target;
+             next = nextDeadline()) {
+            manualNow_ = std::max(manualNow_, *next);
+            pass();
+        }
+        // A tick may have advanced the clock further from inside a modal loop.
+        manualNow_ = std::max(manualNow_, target);
+        pass();
+    }
+
+  private:
+    struct Entry {
+        TimePoint due;
+        std::uint64_t sequence; // equal deadlines fire in the order they were armed
+        int slot;
+        std::uint32_t generation;
+    };
+    struct Slot {
+        TTimer *timer = nullptr;
+        nanoseconds period{};
+        std::uint32_t generation = 0;
+    };
+    struct Frame {
+        FrameClient *client;
+        TimePoint shown{}; // when its last frame was shown
+        bool movement = false;
+        bool input = false;
+    };
+    static bool later(const Entry &a, const Entry &b) {
+        return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+    }
+
+    Core() {
+        qtTimer_.setSingleShot(true);
+        qtTimer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&qtTimer_, &QTimer::timeout, [this] { onTimeout(); });
+    }
+
+    // Input is shown when the event loop has handled what was waiting and is about to sleep.
+    void hook() {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher || dispatcher == hooked_) return;
+        hooked_ = dispatcher;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &qtTimer_,
+                         [this] { onAboutToBlock(); });
+    }
+
+    Frame *find(FrameClient *client) {
+        auto it = std::find_if(frames_.begin(), frames_.end(),
+                               [client](const Frame &f) { return f.client == client; });
+        return it == frames_.end() ? nullptr : &*it;
+    }
+
+    void push(const Entry &e) {
+        heap_.push_back(e);
+        std::push_heap(heap_.begin(), heap_.end(), later);
+    }
+    Entry pop() {
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        Entry e = heap_.back();
+        heap_.pop_back();
+        return e;
+    }
+    bool stale(const Entry &e) const {
+        return slots_[std::size_t(e.slot)].generation != e.generation;
+    }
+    void dropStale() {
+        while (!heap_.empty() && stale(heap_.front()))
+            pop();
+    }
+
+    TimePoint frameDue(const Frame &f) const {
+        return f.input ? TimePoint::min() : f.shown + f.client->FramePeriod();
+    }
+
+    std::optional<TimePoint> nextDeadline() {
+        dropStale();
+        std::optional<TimePoint> next;
+        if (!heap_.empty()) next = heap_.front().due;
+        for (const Frame &f : frames_)
+            if (f.movement || f.input)
+                next = std::min(next.value_or(TimePoint::max()), frameDue(f));
+        return next;
+    }
+
+    void onTimeout() {
+        pass();
+        qtTimer_.stop(); // drop the keep-alive that the ticks may have set
+        rearm();
+    }
+
+    void onAboutToBlock() {
+        if (manual_) return;
+        if (presentFrames(now(), false) || rearmPending_) rearm();
+    }
+
+    // A pass sets the Qt timer when it ends. One that is suspended in a modal loop opened by
+    // a tick has it set there by the passes of the modal loop, or before that loop sleeps.
+    void rearmUnlessPassing() {
+        if (passes_ > 0)
+            rearmPending_ = true;
+        else
+            rearm();
+    }
+
+    // Input first, so that no tick draws over it unseen; then the ticks; then the frames
+    // whose time has come.
+    void pass() {
+        ++passes_;
+        presentFrames(now(), true);
+        fireDueTicks();
+        presentFrames(now(), false);
+        --passes_;
+    }
+
+    // Shows the frames that carry input and, unless only input is asked for, the frames due
+    // by now. Returns whether it showed any.
+    bool presentFrames(TimePoint t, bool inputOnly) {
+        bool shown = false;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            Frame &f = frames_[i];
+            const bool due = f.input || (!inputOnly && f.movement && frameDue(f) <= t + kEarly);
+            if (!due) continue;
+            f.input = f.movement = false;
+            f.shown = t;
+            f.client->PresentFrame();
+            shown = true;
+        }
+        return shown;
+    }
+
+    // Fires every timer whose deadline had passed when the pass began, or was less than a
+    // millisecond off. Ticks that fall due during the pass wait for the next one, and a long
+    // pass hands the event loop back after a slice of work, so that input and painting still
+    // get their turn when thousands of ticks fall due together. A tick may open a modal loop;
+    // the Qt timer is kept running meanwhile, so the other timers go on ticking inside it.
+    void fireDueTicks() {
+        const TimePoint t = now();
+        const TimePoint horizon = t + kEarly - 1ns;
+        const TimePoint sliceEnd = Scheduler::Clock::now() + kSlice;
+        for (;;) {
+            if (!manual_ && Scheduler::Clock::now() > sliceEnd) return;
+            dropStale();
+            if (heap_.empty() || heap_.front().due > horizon) return;
+            Entry e = pop();
+            Slot &s = slots_[std::size_t(e.slot)];
+            e.due += s.period;
+            if (e.due <= t - s.period) // far behind (a long modal pause): drop the backlog
+                e.due = t + s.period;
+            e.sequence = sequence_++;
+            push(e);
+            if (!manual_ && !qtTimer_.isActive()) qtTimer_.start(0);
+            TTimer *timer = s.timer;
+            if (timer->OnTimer) timer->OnTimer(timer);
+        }
+    }
+
+    void rearm() {
+        rearmPending_ = false;
+        if (manual_) return;
+        const std::optional<TimePoint> next = nextDeadline();
+        if (!next) {
+            qtTimer_.stop();
+            return;
+        }
+        if (qtTimer_.isActive() && armedFor_ == *next) return;
+        armedFor_ = *next;
+        const nanoseconds wait = std::max<nanoseconds>(*next - Scheduler::Clock::now(), 0ns);
+        qtTimer_.start(std::chrono::ceil<milliseconds>(wait));
+    }
+
+    QTimer qtTimer_;
+    QPointer<QAbstractEventDispatcher> hooked_;
+    TimePoint armedFor_{};
+    std::vector<Entry> heap_;
+    std::vector<Slot> slots_;
+    std::vector<int> free_;
+    std::vector<Frame> frames_;
+    std::uint64_t sequence_ = 0;
+    int armed_ = 0;
+    int passes_ = 0; // passes running, nested ones included
+    bool rearmPending_ = false;
+    bool manual_ = false;
+    TimePoint manualNow_{};
+};
+} // namespace
+
+Scheduler::Clock::time_point Scheduler::Now() {
+    return Core::instance().now();
+}
+
+int Scheduler::ArmTimer(TTimer *timer, milliseconds period) {
+    return Core::instance().arm(timer, period);
+}
+
+void Scheduler::DisarmTimer(int handle) {
+    Core::instance().disarm(handle);
+}
+
+FrameClient::FrameClient() {
+    Core::instance().add(this);
+}
+
+FrameClient::~FrameClient() {
+    Core::instance().remove(this);
+}
+
+void FrameClient::RequestFrame(FrameKind kind) {
+    Core::instance().request(this, kind);
+}
+
+namespace TimerTesting {
+void UseManualClock(bool manual) {
+    Core::instance().useManualClock(manual);
+}
+void AdvanceTimers(nanoseconds time) {
+    Core::instance().advance(time);
+}
+int ArmedTimers() {
+    return Core::instance().armed();
+}
+} // namespace TimerTesting

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+
+class TTimer;
+
+// The one place that decides when work runs: the ticks of every timer and the frames of
+// every form. A pass of the scheduler first shows the frames that carry the player's input,
+// then runs the ticks that are due, then shows the frames whose time has come. Frames that
+// only carry movement are paced to the display; a frame that carries input goes out as soon
+// as the events waiting have been handled, however many there were.
+namespace Scheduler {
+using Clock = std::chrono::steady_clock;
+
+// The scheduler's clock: the steady clock, or the manual clock of the tests.
+Clock::time_point Now();
+} // namespace Scheduler
+
+// What a frame shows, which decides when it is due.
+enum class FrameKind {
+    Movement, // drawings of the game's own ticks: paced to the display
+    Input,    // the picture answers the player: shown as soon as the events are handled
+};
+
+// Something that shows frames when the scheduler says so: a form.
+class FrameClient {
+  public:
+    FrameClient();
+    virtual ~FrameClient();
+    FrameClient(const FrameClient &) = delete;
+    FrameClient &operator=(const FrameClient &) = delete;
+
+    // Asks for a frame; several requests before it is shown make one frame.
+    void RequestFrame(FrameKind kind);
+    // Shows what has been drawn since the last frame.
+    virtual void PresentFrame() = 0;
+    // The display's refresh period, the pace of movement frames.
+    virtual std::chrono::nanoseconds FramePeriod() const = 0;
+};
+
+// For the timers: a timer is armed while enabled, and the scheduler calls its tick.
+namespace Scheduler {
+// Returns the handle that disarms it.
+int ArmTimer(TTimer *timer, std::chrono::milliseconds period);
+void DisarmTimer(int handle);
+} // namespace Scheduler
+
+// Test control of time: with the manual clock, ticks run and frames are shown only inside
+// AdvanceTimers, at the moments they fall due on the way.
+namespace TimerTesting {
+void UseManualClock(bool manual);
+// Moves the manual clock forward, running every pass that falls due on the way, in order,
+// and a last one at the end (so AdvanceTimers(0) shows the frames of input handled).
+void AdvanceTimers(std::chrono::nanoseconds time);
+inline void AdvanceTimers(int milliseconds) {
+    AdvanceTimers(std::chrono::milliseconds(milliseconds));
+}
+// Number of timers armed right now.
+int ArmedTimers();
+} // namespace TimerTesting
