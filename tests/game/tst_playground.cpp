@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 const QString kIdleCaption = "Click on Playground to start !";
 
@@ -355,6 +357,36 @@ class PlaygroundTest : public StrictTest {
         QVERIFY(playground.form.isNull()); // closed by the loss, and freed
     }
 
+    // Dragged to a monitor of twice the density in the middle of a game, the playground keeps
+    // its size in logical pixels, and once the balls have moved the window shows the whole
+    // canvas at the new density; and so on the way back.
+    void movedToAScreenOfAnotherDensityMidGame() {
+        PlaygroundFixture playground;
+        TForm1 *form = playground.form;
+        GameState.GodMode = true;
+        clickPlayground(form);
+        TimerTesting::AdvanceTimers(2000);
+        for (qreal factor : {2.0, 1.0}) {
+            QScreen *screen = ScreenScaledBy(factor);
+            form->move(screen->geometry().topLeft() + QPoint(60, 40));
+            PlaygroundFixture::DeliverEvents();
+            QCOMPARE(form->screen(), screen);
+            QCOMPARE(form->size(), QSize(382, 489));
+            QCOMPARE(form->windowHandle()->size(), QSize(382, 489));
+            TimerTesting::AdvanceTimers(40); // the balls move on the new screen
+            // Held still for a moment, so that their last move is shown too.
+            for (TKugel *ball : currentBalls())
+                ball->MoveTimer->SetEnabled(false);
+            TimerTesting::AdvanceTimers(form->FramePeriod() + 1ms);
+            QCOMPARE(form->Canvas->Image().size(), QSize(382, 489) * factor);
+            const QString difference =
+                SurfaceDifferences(WindowSurface(form), form->Canvas->Image());
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+            for (TKugel *ball : currentBalls())
+                ball->MoveTimer->SetEnabled(true);
+        }
+    }
+
     // A ball whose playground went without ending the game has nothing left to draw on.
     void ballWithoutPlaygroundStops() {
         PlaygroundFixture playground;
@@ -369,5 +401,5 @@ class PlaygroundTest : public StrictTest {
     }
 };
 
-QTEST_MAIN(PlaygroundTest)
+MORVANE_TEST_MAIN_ON_SCALED_SCREENS(PlaygroundTest, 1, 2)
 #include "tst_playground.moc"

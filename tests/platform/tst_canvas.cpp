@@ -44,29 +44,6 @@ void drawBox(TForm &form, QPoint at, TColor fill) {
     form.Canvas->Rectangle(at.x(), at.y(), at.x() + 10, at.y() + 10);
 }
 
-// Where the window's surface and the canvas differ, or nothing when they are the same.
-QString differences(const QImage &surface, const QImage &canvas) {
-    if (surface.size() != canvas.size())
-        return QString("the window has %1x%2 device pixels, the canvas %3x%4")
-            .arg(surface.width())
-            .arg(surface.height())
-            .arg(canvas.width())
-            .arg(canvas.height());
-    int count = 0;
-    QPoint first;
-    for (int y = 0; y < canvas.height(); ++y)
-        for (int x = 0; x < canvas.width(); ++x)
-            if ((surface.pixel(x, y) ^ canvas.pixel(x, y)) & 0xFFFFFF && count++ == 0)
-                first = {x, y};
-    if (count == 0) return {};
-    return QString("%1 device pixels differ, the first at (%2, %3): window %4, canvas %5")
-        .arg(count)
-        .arg(first.x())
-        .arg(first.y())
-        .arg(surface.pixel(first) & 0xFFFFFF, 6, 16, QChar('0'))
-        .arg(canvas.pixel(first) & 0xFFFFFF, 6, 16, QChar('0'));
-}
-
 // Drawing sequences as the game makes them; frame() lets a frame be shown.
 using Frame = std::function<void()>;
 struct Sequence {
@@ -332,7 +309,7 @@ class CanvasTest : public StrictTest {
         kSequences[sequence].draw(*form.Canvas,
                                   [&] { TimerTesting::AdvanceTimers(frameTime(form)); });
         TimerTesting::AdvanceTimers(frameTime(form));
-        const QString difference = differences(WindowSurface(&form), form.Canvas->Image());
+        const QString difference = SurfaceDifferences(WindowSurface(&form), form.Canvas->Image());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 

@@ -71,6 +71,28 @@ QImage WindowSurface(QWidget *window) {
     return static_cast<QImage *>(device)->copy();
 }
 
+QString SurfaceDifferences(const QImage &surface, const QImage &canvas) {
+    if (surface.size() != canvas.size())
+        return QString("the window has %1x%2 device pixels, the canvas %3x%4")
+            .arg(surface.width())
+            .arg(surface.height())
+            .arg(canvas.width())
+            .arg(canvas.height());
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if ((surface.pixel(x, y) ^ canvas.pixel(x, y)) & 0xFFFFFF && count++ == 0)
+                first = {x, y};
+    if (count == 0) return {};
+    return QString("%1 device pixels differ, the first at (%2, %3): window %4, canvas %5")
+        .arg(count)
+        .arg(first.x())
+        .arg(first.y())
+        .arg(surface.pixel(first) & 0xFFFFFF, 6, 16, QChar('0'))
+        .arg(canvas.pixel(first) & 0xFFFFFF, 6, 16, QChar('0'));
+}
+
 void QuietPlatformNotices() {
     if (!previousHandler) previousHandler = qInstallMessageHandler(dropPlatformNotices);
 }

@@ -46,6 +46,9 @@ QScreen *ScreenScaledBy(qreal factor);
 
 // The device pixels of a shown window's own surface: what the window system is given.
 QImage WindowSurface(QWidget *window);
+// Where a window's surface and a canvas differ, device pixel for device pixel; empty when
+// they are the same.
+QString SurfaceDifferences(const QImage &surface, const QImage &canvas);
 
 // Drops Qt's offscreen platform notices about what it cannot do for real windows, which
 // suites that open thousands of windows would otherwise print thousands of times.

@@ -62,3 +62,19 @@ colours_of() {
     convert "$1" -alpha off -depth 8 -format %c histogram:info:- |
         grep -o '#[0-9A-F]\{6\}' | sort -u
 }
+
+# thin_marks_in_all IMAGE...: the marks on the silver ground thinner than three pixels that
+# stand at the same place in every image, as "W H X Y AREA" a group, like colour_regions.
+# A square partly wiped by another ball's move is thin only until its own next move; what
+# stays thin from one image to the next is a trail.
+thin_marks_in_all() {
+    local thin=() image n=0
+    for image in "$@"; do
+        n=$((n + 1))
+        mask "$image" "$SILVER" -negate \( +clone -morphology Open Square:1 -negate \) \
+            -compose Multiply -composite "$E2E_WORK/shots/thin-$n.png"
+        thin+=("$E2E_WORK/shots/thin-$n.png")
+    done
+    convert "${thin[@]}" -evaluate-sequence Min "$E2E_WORK/shots/thin-in-all.png"
+    colour_regions "$E2E_WORK/shots/thin-in-all.png" '#FFFFFF'
+}

@@ -14,7 +14,7 @@ E2E_DIR=$(dirname "$E2E_LIB_DIR")
 # Display numbers this suite may use; each test takes the first free one.
 E2E_DISPLAY_FIRST=${E2E_DISPLAY_FIRST:-30}
 E2E_DISPLAY_LAST=${E2E_DISPLAY_LAST:-49}
-E2E_SCREEN_SIZE=1024x768
+E2E_SCREEN_SIZE=${E2E_SCREEN_SIZE:-1024x768}
 
 E2E_TEST=""
 E2E_LIMIT=0
