@@ -37,8 +37,8 @@ sweep_pointer() {
 # three_shots_between_wipes: three screenshots 150 ms apart within one five-second stretch of
 # the game, since the ball that joins every five seconds wipes the playground; sets SHOTS.
 three_shots_between_wipes() {
-    local attempt before n
-    for attempt in 1 2 3; do
+    local before n
+    for _ in 1 2 3; do
         caption_seconds "$(window_name "$PLAYGROUND")"
         before=$SHOWN_SECONDS
         SHOTS=()
