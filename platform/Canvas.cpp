@@ -94,23 +94,44 @@ QRect TCanvas::deviceCover(const QRect &area) const {
     return QRect(left, top, right - left, bottom - top) & image_.rect();
 }
 
+void DirtyArea::Add(const QRect &area) {
+    // Overlapping drawings share a rectangle: a moving square's trail stays one.
+    auto overlapping = std::find_if(rects_.begin(), rects_.end(),
+                                    [&](const QRect &r) { return r.intersects(area); });
+    if (overlapping != rects_.end()) {
+        *overlapping |= area;
+    } else if (rects_.size() < kMaxDirtyRects) {
+        rects_.push_back(area);
+    } else {
+        QRect bounds = area;
+        for (const QRect &r : rects_)
+            bounds |= r;
+        rects_.assign(1, bounds);
+    }
+}
+
+QRegion DirtyArea::ClientCover(qreal ratio) const {
+    QRegion region;
+    for (const QRect &d : rects_) {
+        if (ratio == 1.0) {
+            region |= d;
+            continue;
+        }
+        const int left = int(std::floor((d.left() - 0.5) / ratio));
+        const int top = int(std::floor((d.top() - 0.5) / ratio));
+        const int right = int(std::ceil((d.right() + 1.5) / ratio)); // excluded
+        const int bottom = int(std::ceil((d.bottom() + 1.5) / ratio));
+        region |= QRect(left, top, right - left, bottom - top);
+    }
+    return region;
+}
+
 void TCanvas::markDirty(const QRect &deviceArea) {
     if (deviceArea.isEmpty()) return;
     if (intactText_ && intactText_->intersects(deviceArea)) intactText_.reset();
-    const bool wasClean = dirty_.empty();
-    // Overlapping drawings share a rectangle: a moving square's trail stays one.
-    auto overlapping = std::find_if(dirty_.begin(), dirty_.end(),
-                                    [&](const QRect &r) { return r.intersects(deviceArea); });
-    if (overlapping != dirty_.end()) {
-        *overlapping |= deviceArea;
-    } else if (dirty_.size() < kMaxDirtyRects) {
-        dirty_.push_back(deviceArea);
-    } else {
-        QRect bounds = deviceArea;
-        for (const QRect &r : dirty_)
-            bounds |= r;
-        dirty_.assign(1, bounds);
-    }
+    if (answeringInput_) inputDirty_.Add(deviceArea);
+    const bool wasClean = dirty_.IsEmpty();
+    dirty_.Add(deviceArea);
     if (wasClean && OnDirty) OnDirty();
 }
 
@@ -204,7 +225,6 @@ void TCanvas::SetDevicePixelRatio(qreal devicePixelRatio) {
     image_ = std::move(denser);
     textCache_ = {};
     intactText_.reset();
-    dirty_.clear();
     markDirty(image_.rect());
 }
 
@@ -241,21 +261,14 @@ void TCanvas::Present(QPainter &target, const QRegion &area) {
 }
 
 QRegion TCanvas::TakeDirty() {
-    const qreal ratio = image_.devicePixelRatio();
-    QRegion region;
-    for (const QRect &d : dirty_) {
-        if (ratio == 1.0) {
-            region |= d;
-            continue;
-        }
-        // The client rectangle that the window system's own rounding turns into device pixels
-        // reaching at least half a pixel past each edge of d.
-        const int left = int(std::floor((d.left() - 0.5) / ratio));
-        const int top = int(std::floor((d.top() - 0.5) / ratio));
-        const int right = int(std::ceil((d.right() + 1.5) / ratio)); // excluded
-        const int bottom = int(std::ceil((d.bottom() + 1.5) / ratio));
-        region |= QRect(left, top, right - left, bottom - top);
-    }
-    dirty_.clear();
+    const QRegion region = dirty_.ClientCover(image_.devicePixelRatio());
+    dirty_.Clear();
+    inputDirty_.Clear();
+    return region;
+}
+
+QRegion TCanvas::TakeInputDirty() {
+    const QRegion region = inputDirty_.ClientCover(image_.devicePixelRatio());
+    inputDirty_.Clear();
     return region;
 }

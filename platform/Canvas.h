@@ -19,6 +19,22 @@ struct TBrush {
     TColor Color = clWhite;
 };
 
+// Device pixels drawn on and not yet shown: a few separate rectangles, so that a frame of a
+// few small drawings copies little; once there are too many they become one bounding
+// rectangle.
+class DirtyArea {
+  public:
+    void Add(const QRect &area);
+    bool IsEmpty() const { return rects_.empty(); }
+    // The client rectangles that the window system's own rounding turns into device pixels
+    // reaching at least half a pixel past each of these.
+    QRegion ClientCover(qreal devicePixelRatio) const;
+    void Clear() { rects_.clear(); }
+
+  private:
+    std::vector<QRect> rects_;
+};
+
 // A form's drawing surface, kept at the window's device pixel ratio. What is drawn stays
 // until something draws over it or the surface is cleared. Drawings only mark the device
 // pixels they touched; the form shows them once per frame, copied whole and unscaled, so
@@ -48,12 +64,18 @@ class TCanvas {
     void Clear(TColor background);
     // Copies the surface into what the painter paints on, for the area it is painting.
     void Present(QPainter &target, const QRegion &area);
-    bool IsDirty() const { return !dirty_.empty(); }
     // The area to repaint, in client coordinates, so that the window takes every device pixel
     // drawn on since the last call; clean from now on.
     QRegion TakeDirty();
     // Called when a drawing makes part of the surface dirty while none was.
     std::function<void()> OnDirty;
+
+    // While the form handles the player's input, what is drawn is also noted apart, so that
+    // a frame can show it at once without the rest.
+    void SetAnsweringInput(bool answering) { answeringInput_ = answering; }
+    bool HasInputDrawing() const { return !inputDirty_.IsEmpty(); }
+    // Like TakeDirty, for what the input drew; the rest stays dirty.
+    QRegion TakeInputDirty();
 
     // The surface itself, in device pixels.
     const QImage &Image() const { return image_; }
@@ -66,9 +88,9 @@ class TCanvas {
 
     QImage image_;
     std::optional<QPainter> painter_;
-    // A few separate rectangles of device pixels, so that a frame of a few small drawings
-    // copies little; once there are too many they become one bounding rectangle.
-    std::vector<QRect> dirty_;
+    DirtyArea dirty_;
+    DirtyArea inputDirty_;
+    bool answeringInput_ = false;
 
     struct CachedText {
         String text;

@@ -134,24 +134,25 @@ int TForm::ShowModal() {
     return 0;
 }
 
-void TForm::PresentFrame() {
-    const QRegion area = canvas_.TakeDirty();
+void TForm::PresentFrame(FrameKind kind) {
+    const QRegion area = kind == FrameKind::Input ? canvas_.TakeInputDirty() : canvas_.TakeDirty();
     if (!area.isEmpty()) repaint(area);
 }
 
 bool TForm::event(QEvent *event) {
+    const bool input = answersPlayer(event->type());
+    if (input) canvas_.SetAnsweringInput(true);
     const bool handled = QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::ScreenChangeInternal:
-#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-    case QEvent::DevicePixelRatioChange:
-#endif
-        followScreen();
-        break;
-    default:
-        if (answersPlayer(event->type()) && canvas_.IsDirty()) RequestFrame(FrameKind::Input);
-        break;
+    if (input) {
+        canvas_.SetAnsweringInput(false);
+        if (canvas_.HasInputDrawing()) RequestFrame(FrameKind::Input);
     }
+    if (event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        || event->type() == QEvent::DevicePixelRatioChange
+#endif
+    )
+        followScreen();
     return handled;
 }
 

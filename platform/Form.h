@@ -58,7 +58,7 @@ class TForm : public QWidget, public FrameClient {
     // Frames shown since the form was created.
     long FramesPresented() const { return frames_; }
 
-    void PresentFrame() override;
+    void PresentFrame(FrameKind kind) override;
     std::chrono::nanoseconds FramePeriod() const override { return framePeriod_; }
 
   signals:

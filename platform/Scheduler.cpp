@@ -214,18 +214,24 @@ class Core {
         --passes_;
     }
 
-    // Shows the frames that carry input and, unless only input is asked for, the frames due
-    // by now. Returns whether it showed any.
+    // Shows the frames that carry input and, unless only input is asked for, the movement
+    // frames due by now. A movement frame shows the input too, so input whose movement frame
+    // is due goes out in that. Returns whether it showed any.
     bool presentFrames(TimePoint t, bool inputOnly) {
         bool shown = false;
         for (std::size_t i = 0; i < frames_.size(); ++i) {
             Frame &f = frames_[i];
-            const bool due = f.input || (!inputOnly && f.movement && frameDue(f) <= t + kEarly);
-            if (!due) continue;
-            f.input = f.movement = false;
-            f.shown = t;
-            f.client->PresentFrame();
-            shown = true;
+            const bool movementDue = f.movement && f.shown + f.client->FramePeriod() <= t + kEarly;
+            if (movementDue && (f.input || !inputOnly)) {
+                f.input = f.movement = false;
+                f.shown = t;
+                f.client->PresentFrame(FrameKind::Movement);
+                shown = true;
+            } else if (f.input) {
+                f.input = false;
+                f.client->PresentFrame(FrameKind::Input);
+                shown = true;
+            }
         }
         return shown;
     }

@@ -18,8 +18,8 @@ Clock::time_point Now();
 
 // What a frame shows, which decides when it is due.
 enum class FrameKind {
-    Movement, // drawings of the game's own ticks: paced to the display
-    Input,    // the picture answers the player: shown as soon as the events are handled
+    Movement, // all that was drawn, the game's own ticks included: paced to the display
+    Input,    // what the player's input drew: shown as soon as the events are handled
 };
 
 // Something that shows frames when the scheduler says so: a form.
@@ -32,8 +32,9 @@ class FrameClient {
 
     // Asks for a frame; several requests before it is shown make one frame.
     void RequestFrame(FrameKind kind);
-    // Shows what has been drawn since the last frame.
-    virtual void PresentFrame() = 0;
+    // Shows what has been drawn since the last frame of that kind; a movement frame shows
+    // all of it, input included.
+    virtual void PresentFrame(FrameKind kind) = 0;
     // The display's refresh period, the pace of movement frames.
     virtual std::chrono::nanoseconds FramePeriod() const = 0;
 };

@@ -365,6 +365,24 @@ class CanvasTest : public StrictTest {
         QCOMPARE(WindowSurface(&form).pixelColor(999 % 70 + 15, 999 % 50 + 15), QColor(255, 0, 0));
     }
 
+    // Input does not wait for the movement drawn since the last frame: that keeps its pace.
+    void inputGoesOutAheadOfMovement() {
+        ManualClock clock;
+        SilverForm form;
+        showOn(form, 1);
+        QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
+            drawBox(form, {x, y}, clRed);
+        });
+        TimerTesting::AdvanceTimers(0ms); // the last frame is now
+        drawBox(form, {10, 10}, clLime);  // movement
+        QTest::mouseMove(&form, {60, 50});
+        TimerTesting::AdvanceTimers(0ms);
+        QCOMPARE(WindowSurface(&form).pixelColor(65, 55), QColor(255, 0, 0));
+        QCOMPARE(WindowSurface(&form).pixelColor(15, 15), QColor(0xc0, 0xc0, 0xc0));
+        TimerTesting::AdvanceTimers(form.FramePeriod());
+        QCOMPARE(WindowSurface(&form).pixelColor(15, 15), QColor(0, 255, 0));
+    }
+
     void inputIsShownBeforeTheTicksOfThePass() {
         ManualClock clock;
         SilverForm form;
