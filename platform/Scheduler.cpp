@@ -99,8 +99,8 @@ class Core {
 
     void advance(nanoseconds time) {
         const TimePoint target = manualNow_ + time;
-        for (std::optional<TimePoint> next = nextDeadline(); next && *next <= target;
-             next = nextDeadline()) {
+        for (std::optional<TimePoint> next = nextDeadline(true); next && *next <= target;
+             next = nextDeadline(true)) {
             manualNow_ = std::max(manualNow_, *next);
             pass();
         }
@@ -170,17 +170,17 @@ class Core {
             pop();
     }
 
-    TimePoint frameDue(const Frame &f) const {
-        return f.input ? TimePoint::min() : f.shown + f.client->FramePeriod();
-    }
-
-    std::optional<TimePoint> nextDeadline() {
+    // The next moment a tick or a frame is due. Input is due at once; the event loop shows
+    // it before it sleeps, so the Qt timer need not wake it for that.
+    std::optional<TimePoint> nextDeadline(bool withInput) {
         dropStale();
         std::optional<TimePoint> next;
-        if (!heap_.empty()) next = heap_.front().due;
-        for (const Frame &f : frames_)
-            if (f.movement || f.input)
-                next = std::min(next.value_or(TimePoint::max()), frameDue(f));
+        auto consider = [&next](TimePoint t) { next = std::min(next.value_or(t), t); };
+        if (!heap_.empty()) consider(heap_.front().due);
+        for (const Frame &f : frames_) {
+            if (f.input && withInput) consider(now());
+            if (f.movement) consider(f.shown + f.client->FramePeriod());
+        }
         return next;
     }
 
@@ -265,7 +265,7 @@ class Core {
     void rearm() {
         rearmPending_ = false;
         if (manual_) return;
-        const std::optional<TimePoint> next = nextDeadline();
+        const std::optional<TimePoint> next = nextDeadline(false);
         if (!next) {
             qtTimer_.stop();
             return;
