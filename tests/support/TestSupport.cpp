@@ -1,17 +1,33 @@
 #include "TestSupport.h"
 
 #include "Application.h"
+#include "BestTimes.h"
 #include "Mouse.h"
 #include "Random.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
 
+StrictTest::StrictTest() {
+    if (!dataHome_.isValid()) qFatal("no temporary folder for the suite's player data");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_.path()));
+}
+
 void StrictTest::init() {
     // Qt's offscreen platform itself warns about what it cannot do for real windows.
     QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support).*"));
+}
+
+DataHome::DataHome() : previous_(qgetenv("XDG_DATA_HOME")) {
+    if (!dir_.isValid()) qFatal("no temporary folder for a test's player data");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path()));
+}
+
+DataHome::~DataHome() {
+    qputenv("XDG_DATA_HOME", previous_);
 }
 
 namespace {
@@ -47,6 +63,7 @@ void ResetGameState() {
     }
     ReleaseDeferred();
     GameState = TGameState{};
+    BestTimes = TBestTimes{};
 }
 
 PlaygroundFixture::PlaygroundFixture(std::uint64_t seed) {

@@ -5,16 +5,42 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 
 // Base of the game's test suites: any warning fails the test that printed it. A handler
-// bound by a wrong name in a window description only warns at run time.
+// bound by a wrong name in a window description only warns at run time. Every suite keeps
+// its player data (best times) in a temporary folder of its own, never in the real home.
 class StrictTest : public QObject {
     Q_OBJECT
+  public:
+    StrictTest();
+
   private slots:
     void init();
+
+  private:
+    QTemporaryDir dataHome_;
+};
+
+// XDG_DATA_HOME points at a fresh empty folder while this lives, then back where it was.
+class DataHome {
+  public:
+    DataHome();
+    ~DataHome();
+    DataHome(const DataHome &) = delete;
+    DataHome &operator=(const DataHome &) = delete;
+
+    QString Path() const { return dir_.path(); }
+    // The game's folder in it, and the best-times file there.
+    QString Folder() const { return dir_.path() + "/morvane"; }
+    QString File() const { return Folder() + "/best-times.json"; }
+
+  private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
 };
 
 // Drops Qt's offscreen platform notices about what it cannot do for real windows, which
