@@ -12,7 +12,9 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -183,6 +185,9 @@ int measureMenu(const Options &o) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // The benchmark's games are no player's: their best times go to a folder of the run's own.
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     PrepareQtApplication();
     QApplication app(argc, argv); // ends with main, before the game's globals
     Application.Initialize(argc, argv);
