@@ -14,13 +14,6 @@
 #include <QTest>
 
 namespace {
-void writeFile(const QString &path, const QByteArray &text) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 // The window as the menu opens it, shown.
 struct ShownWindow {
     ShownWindow() : window(new TBestTimesForm(nullptr)) {
@@ -88,7 +81,7 @@ class BestTimesWindowTest : public StrictTest {
         QFETCH(QList<QStringList>, rows);
         QFETCH(QString, note);
         DataHome home;
-        if (!file.isEmpty()) writeFile(home.File(), file);
+        if (!file.isEmpty()) WriteFile(home.File(), file);
         ShownWindow shown;
         QCOMPARE(shown.window->Grid()->RowCount(), rows.size());
         for (int r = 0; r < rows.size(); ++r)
@@ -114,7 +107,7 @@ class BestTimesWindowTest : public StrictTest {
     // Nothing could be saved: the session's results show, with a word that they are not kept.
     void timesKeptInMemoryOnly() {
         DataHome home;
-        writeFile(home.Path() + "/plain", "not a folder");
+        WriteFile(home.Path() + "/plain", "not a folder");
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.Path() + "/plain"));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^morvane: cannot save the best times in .*"));

@@ -127,23 +127,6 @@ class StartedProgram {
     TForm2 *menu;
 };
 
-// A best-times file with one 2025 entry of each of the given seconds.
-void writeBestTimes(const DataHome &home, const QList<int> &seconds) {
-    QByteArray entries;
-    for (int s : seconds)
-        entries += QString("%1{\"seconds\": %2, \"objects\": %3, \"date\": "
-                           "\"2025-06-01T12:00:00+02:00\"}")
-                       .arg(entries.isEmpty() ? "" : ",")
-                       .arg(s)
-                       .arg(std::min(5 + s / 5, TGameState::Capacity))
-                       .toUtf8();
-    QDir().mkpath(home.Folder());
-    QFile file(home.File());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write("{\"version\": 1, \"bestTimes\": [" + entries + "]}") < 0)
-        qFatal("cannot write the best times");
-}
-
 // The best-time line as the player sees it: empty when it is hidden.
 QString shownBestTime(const TForm2 *menu) {
     return menu->BestTimeLabel()->isVisible() ? menu->BestTimeLabel()->text() : QString();
@@ -267,7 +250,7 @@ class MenuTest : public StrictTest {
         QFETCH(QString, name);
         QFETCH(QString, state);
         DataHome home;
-        if (state == "best time") writeBestTimes(home, {99999});
+        if (state == "best time") WriteFile(home.File(), BestTimesText({99999}));
         StartedProgram program;
         if (state == "new best") program.playGame(12);
         TLabel *label = program.menu->findChild<TLabel *>(name);
@@ -385,7 +368,7 @@ class MenuTest : public StrictTest {
         QFETCH(QList<int>, table);
         QFETCH(QString, line);
         DataHome home;
-        if (!table.isEmpty()) writeBestTimes(home, table);
+        if (!table.isEmpty()) WriteFile(home.File(), BestTimesText(table));
         StartedProgram program;
         QCOMPARE(shownBestTime(program.menu), line);
         const TLabel *label = program.menu->BestTimeLabel();
@@ -401,7 +384,7 @@ class MenuTest : public StrictTest {
     // After each game the line shows the best time again, and says so when that game set it.
     void bestTimeLineAfterGames() {
         DataHome home;
-        writeBestTimes(home, {10});
+        WriteFile(home.File(), BestTimesText({10}));
         StartedProgram program;
         QStringList lines{shownBestTime(program.menu)};
         program.playGame(7); // not the best
@@ -431,11 +414,7 @@ class MenuTest : public StrictTest {
     // the first game's result makes a new table.
     void damagedFileAtStart() {
         DataHome home;
-        QDir().mkpath(home.Folder());
-        QFile file(home.File());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\"version\": 1, \"bestTimes\": [");
-        file.close();
+        WriteFile(home.File(), "{\"version\": 1, \"bestTimes\": [");
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^morvane: .*/best-times\\.json was damaged \\(not "
                                                 "JSON: .*\\); it is kept as .*"));
@@ -451,7 +430,7 @@ class MenuTest : public StrictTest {
     // closed.
     void bestTimeLineOpensTheTable() {
         DataHome home;
-        writeBestTimes(home, {12, 87, 40});
+        WriteFile(home.File(), BestTimesText({12, 87, 40}));
         StartedProgram program;
         struct {
             QPointer<TBestTimesForm> window;

@@ -44,27 +44,6 @@ namespace {
 constexpr int kNobody = 65534;
 const char *const kMissing = "(missing)";
 
-// A file's text with one entry per number of seconds, dated a minute apart in early 2026.
-QByteArray fileWith(const QList<int> &seconds, const QByteArray &version = "1") {
-    QByteArray entries;
-    for (qsizetype i = 0; i < seconds.size(); ++i)
-        entries += QString("%1{\"seconds\": %2, \"objects\": %3, \"date\": "
-                           "\"2026-01-02T10:%4:00+01:00\"}")
-                       .arg(i ? ", " : "")
-                       .arg(seconds[i])
-                       .arg(5 + seconds[i] / 5)
-                       .arg(i % 60, 2, 10, QChar('0'))
-                       .toUtf8();
-    return "{\"version\": " + version + ", \"bestTimes\": [" + entries + "]}";
-}
-
-QList<int> secondsOf(const QList<TBestTime> &table) {
-    QList<int> seconds;
-    for (const TBestTime &result : table)
-        seconds.append(result.Seconds);
-    return seconds;
-}
-
 QList<int> range(int from, int downTo) {
     QList<int> seconds;
     for (int s = from; s >= downTo; --s)
@@ -75,12 +54,6 @@ QList<int> range(int from, int downTo) {
 QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(kMissing);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 // Takes away the powers that let root write anywhere, for as long as it lives, so that a
@@ -155,7 +128,7 @@ class BestTimesTest : public StrictTest {
         const QString unsaved = "^morvane: cannot save the best times in .*/morvane \\(%1\\); this "
                                 "session's results are kept in memory only$";
         const QByteArray missing = kMissing;
-        const QByteArray good = fileWith({40, 20, 10});
+        const QByteArray good = BestTimesText({40, 20, 10});
 
         QTest::newRow("no folder yet") << Place::NoFolder << missing << QList<int>{} << 1
                                        << QList<int>{30} << After::Written << "";
@@ -164,15 +137,15 @@ class BestTimesTest : public StrictTest {
         QTest::newRow("good file") << Place::Normal << good << QList<int>{40, 20, 10} << 2
                                    << QList<int>{40, 30, 20, 10} << After::Written << "";
         QTest::newRow("entries out of order")
-            << Place::Normal << fileWith({10, 40, 20}) << QList<int>{40, 20, 10} << 2
+            << Place::Normal << BestTimesText({10, 40, 20}) << QList<int>{40, 20, 10} << 2
             << QList<int>{40, 30, 20, 10} << After::Written << "";
         QTest::newRow("full table, enters behind an equal earlier one")
-            << Place::Normal << fileWith({60, 55, 50, 45, 40, 35, 30, 25, 20, 15})
+            << Place::Normal << BestTimesText({60, 55, 50, 45, 40, 35, 30, 25, 20, 15})
             << QList<int>{60, 55, 50, 45, 40, 35, 30, 25, 20, 15} << 8
             << QList<int>{60, 55, 50, 45, 40, 35, 30, 30, 25, 20} << After::Written << "";
         QTest::newRow("full table, not among the ten best")
-            << Place::Normal << fileWith(range(100, 91)) << range(100, 91) << 0 << range(100, 91)
-            << After::Unchanged << "";
+            << Place::Normal << BestTimesText(range(100, 91)) << range(100, 91) << 0
+            << range(100, 91) << After::Unchanged << "";
         QTest::newRow("empty file")
             << Place::Normal << QByteArray() << QList<int>{} << 1 << QList<int>{30}
             << After::KeptAside << damaged.arg("not JSON: .* at byte 0");
@@ -189,13 +162,13 @@ class BestTimesTest : public StrictTest {
             << Place::Normal << QByteArray("{\"bestTimes\": []}") << QList<int>{} << 1
             << QList<int>{30} << After::KeptAside << damaged.arg("no version number");
         QTest::newRow("version is text")
-            << Place::Normal << fileWith({40}, "\"1\"") << QList<int>{} << 1 << QList<int>{30}
+            << Place::Normal << BestTimesText({40}, "\"1\"") << QList<int>{} << 1 << QList<int>{30}
             << After::KeptAside << damaged.arg("no version number");
         QTest::newRow("version 0")
-            << Place::Normal << fileWith({40}, "0") << QList<int>{} << 1 << QList<int>{30}
+            << Place::Normal << BestTimesText({40}, "0") << QList<int>{} << 1 << QList<int>{30}
             << After::KeptAside << damaged.arg("unknown version 0");
         QTest::newRow("version 1.5")
-            << Place::Normal << fileWith({40}, "1.5") << QList<int>{} << 1 << QList<int>{30}
+            << Place::Normal << BestTimesText({40}, "1.5") << QList<int>{} << 1 << QList<int>{30}
             << After::KeptAside << damaged.arg("unknown version 1.5");
         QTest::newRow("bestTimes is no list")
             << Place::Normal << QByteArray("{\"version\": 1, \"bestTimes\": {\"seconds\": 4}}")
@@ -241,7 +214,7 @@ class BestTimesTest : public StrictTest {
             << "^morvane: .*/best-times\\.json: ignored 6 entries with values out of range and 0 "
                "beyond the ten best$";
         QTest::newRow("thousands of entries")
-            << Place::Normal << fileWith(range(4999, 0)) << range(4999, 4990) << 0
+            << Place::Normal << BestTimesText(range(4999, 0)) << range(4999, 4990) << 0
             << range(4999, 4990) << After::Unchanged
             << "^morvane: .*/best-times\\.json: ignored 0 entries with values out of range and "
                "4990 beyond the ten best$";
@@ -269,7 +242,7 @@ class BestTimesTest : public StrictTest {
             << "^morvane: .*/best-times\\.json cannot be read \\(not a plain file\\); it is left "
                "as it is and this session's results are kept in memory only$";
         QTest::newRow("full disk")
-            << Place::DiskFull << fileWith({60, 55, 50, 45, 40, 35, 30, 25, 20, 15})
+            << Place::DiskFull << BestTimesText({60, 55, 50, 45, 40, 35, 30, 25, 20, 15})
             << QList<int>{60, 55, 50, 45, 40, 35, 30, 25, 20, 15} << 8
             << QList<int>{60, 55, 50, 45, 40, 35, 30, 30, 25, 20} << After::Unchanged
             << unsaved.arg("File too large");
@@ -287,19 +260,19 @@ class BestTimesTest : public StrictTest {
         DataHome home;
         const QString folder = home.Folder(), path = home.File();
         QDir().mkpath(folder);
-        if (before != kMissing) writeFile(path, before);
+        if (before != kMissing) WriteFile(path, before);
         switch (place) {
         case Place::NoFolder:
         case Place::ReadOnlyDataHome:
             QDir(folder).removeRecursively();
             break;
         case Place::DataHomeIsFile:
-            writeFile(home.Path() + "/plain", "not a folder");
+            WriteFile(home.Path() + "/plain", "not a folder");
             qputenv("XDG_DATA_HOME", QFile::encodeName(home.Path() + "/plain"));
             break;
         case Place::FolderIsFile:
             QDir(folder).removeRecursively();
-            writeFile(folder, "not a folder");
+            WriteFile(folder, "not a folder");
             break;
         case Place::FileIsFolder:
             QDir().mkpath(path);
@@ -342,9 +315,9 @@ class BestTimesTest : public StrictTest {
             seenAfter = store.Table();
         });
 
-        QCOMPARE(secondsOf(seenBefore), tableBefore);
+        QCOMPARE(SecondsOf(seenBefore), tableBefore);
         QCOMPARE(recordedRank, rank);
-        QCOMPARE(secondsOf(seenAfter), tableAfter);
+        QCOMPARE(SecondsOf(seenAfter), tableAfter);
         if (rank > 0) QCOMPARE(seenAfter[rank - 1], result);
         const bool inMemory = after == After::Unchanged && rank > 0;
         QCOMPARE(store.Unsaved(), inMemory);
@@ -355,7 +328,7 @@ class BestTimesTest : public StrictTest {
             const TBestTimesFile file = ReadBestTimes(path);
             QCOMPARE(file.kind, TBestTimesFile::Usable);
             QVERIFY(file.outOfRange == 0 && file.beyondKept == 0);
-            QCOMPARE(secondsOf(file.entries), secondsOf(seenAfter));
+            QCOMPARE(SecondsOf(file.entries), SecondsOf(seenAfter));
             QCOMPARE(file.entries[rank - 1], result);
             QVERIFY(aside.isEmpty());
             break;
@@ -372,7 +345,7 @@ class BestTimesTest : public StrictTest {
         case After::KeptAside:
             QCOMPARE(aside.size(), 1);
             QCOMPARE(readAll(folder + "/" + aside[0]), before);
-            QCOMPARE(secondsOf(ReadBestTimes(path).entries), QList<int>{30});
+            QCOMPARE(SecondsOf(ReadBestTimes(path).entries), QList<int>{30});
             break;
         }
         if (place != Place::FileIsFolder && place != Place::FolderIsFile)
@@ -454,7 +427,7 @@ class BestTimesTest : public StrictTest {
         qputenv("HOME", previousHome);
         QCOMPARE(folder, expected);
         QCOMPARE(file, expected + "/best-times.json");
-        QCOMPARE(secondsOf(ReadBestTimes(expected + "/best-times.json").entries), QList<int>{4});
+        QCOMPARE(SecondsOf(ReadBestTimes(expected + "/best-times.json").entries), QList<int>{4});
     }
 
     // Two copies of the game record at the same moment into one folder, round after round;
@@ -492,9 +465,9 @@ class BestTimesTest : public StrictTest {
             const TBestTimesFile file = ReadBestTimes(home.File());
             QCOMPARE(file.kind, TBestTimesFile::Usable);
             QStringList kept;
-            for (int seconds : secondsOf(file.entries))
+            for (int seconds : SecondsOf(file.entries))
                 kept.append(QString::number(seconds));
-            QVERIFY2(secondsOf(file.entries) == range(10, 1),
+            QVERIFY2(SecondsOf(file.entries) == range(10, 1),
                      qPrintable(QString("round %1 kept %2").arg(round).arg(kept.join(' '))));
             QCOMPARE(leftovers(home.Folder()), QStringList());
         }

@@ -56,12 +56,6 @@ int playGame(int seconds) {
     return BestTimes.LastRank();
 }
 
-QList<int> secondsOf(const QList<TBestTime> &table) {
-    QList<int> seconds;
-    for (const TBestTime &result : table)
-        seconds.append(result.Seconds);
-    return seconds;
-}
 } // namespace
 
 class RecordingTest : public StrictTest {
@@ -166,7 +160,7 @@ class RecordingTest : public StrictTest {
         clickPlayground(playground.form);
         passSeconds(playground.form, 3);
         loseByLeaving(playground.form);
-        QCOMPARE(secondsOf(ReadBestTimes(home.File()).entries), QList<int>{3});
+        QCOMPARE(SecondsOf(ReadBestTimes(home.File()).entries), QList<int>{3});
     }
 
     // Thirteen games one after the other, each on a fresh playground; after each, the rank
@@ -180,7 +174,7 @@ class RecordingTest : public StrictTest {
             seen.append(playGame(seconds));
         QCOMPARE(seen, ranks);
         const TBestTimesFile file = ReadBestTimes(home.File());
-        QCOMPARE(secondsOf(file.entries), (QList<int>{15, 11, 9, 9, 7, 4, 4, 4, 3, 2}));
+        QCOMPARE(SecondsOf(file.entries), (QList<int>{15, 11, 9, 9, 7, 4, 4, 4, 3, 2}));
         for (const TBestTime &result : file.entries)
             QCOMPARE(result.Objects, 5 + result.Seconds / 5);
         for (qsizetype i = 1; i < file.entries.size(); ++i)
@@ -191,15 +185,11 @@ class RecordingTest : public StrictTest {
     // A game as long as one of an earlier day ranks behind it.
     void equalSecondsRankBehindTheEarlierGame() {
         DataHome home;
-        QDir().mkpath(home.Folder());
-        QFile file(home.File());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"version": 1, "bestTimes": [
+        WriteFile(home.File(), R"({"version": 1, "bestTimes": [
             {"seconds": 7, "objects": 6, "date": "2020-05-05T12:00:00+02:00"}]})");
-        file.close();
         QCOMPARE(playGame(7), 2);
         const QList<TBestTime> table = ReadBestTimes(home.File()).entries;
-        QCOMPARE(secondsOf(table), (QList<int>{7, 7}));
+        QCOMPARE(SecondsOf(table), (QList<int>{7, 7}));
         QCOMPARE(table[0].Date.date().year(), 2020);
         QVERIFY(table[1].Date.date().year() > 2020);
     }
@@ -207,10 +197,9 @@ class RecordingTest : public StrictTest {
     // With nowhere to write, the game is lost as ever and its result is kept in memory.
     void nowhereToWriteTheGamePlaysOn() {
         DataHome home;
-        QFile plain(home.Path() + "/plain");
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        plain.close();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(plain.fileName()));
+        const QString plain = home.Path() + "/plain";
+        WriteFile(plain, "not a folder");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(plain));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^morvane: cannot save the best times in .*"));
         TBestTimes session; // both games in one session: each fixture starts the game afresh
@@ -227,9 +216,9 @@ class RecordingTest : public StrictTest {
             session = BestTimes;
         }
         QVERIFY(session.Unsaved());
-        QCOMPARE(secondsOf(session.Table()), (QList<int>{8, 5}));
+        QCOMPARE(SecondsOf(session.Table()), (QList<int>{8, 5}));
         QCOMPARE(session.LastRank(), 1);
-        QVERIFY(!QFileInfo(plain.fileName() + "/morvane").exists());
+        QVERIFY(!QFileInfo(plain + "/morvane").exists());
     }
 };
 

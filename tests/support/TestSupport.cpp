@@ -6,7 +6,9 @@
 #include "Random.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
@@ -41,6 +43,33 @@ void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, cons
 
 void QuietPlatformNotices() {
     if (!previousHandler) previousHandler = qInstallMessageHandler(dropPlatformNotices);
+}
+
+QByteArray BestTimesText(const QList<int> &seconds, const QByteArray &version) {
+    QByteArray entries;
+    for (qsizetype i = 0; i < seconds.size(); ++i)
+        entries += QString("%1{\"seconds\": %2, \"objects\": %3, \"date\": "
+                           "\"2026-01-02T10:%4:00+01:00\"}")
+                       .arg(i ? ", " : "")
+                       .arg(seconds[i])
+                       .arg(std::min(5 + seconds[i] / 5, TGameState::Capacity))
+                       .arg(i % 60, 2, 10, QChar('0'))
+                       .toUtf8();
+    return "{\"version\": " + version + ", \"bestTimes\": [" + entries + "]}";
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QList<int> SecondsOf(const QList<TBestTime> &table) {
+    QList<int> seconds;
+    for (const TBestTime &result : table)
+        seconds.append(result.Seconds);
+    return seconds;
 }
 
 void StartLikeTheProgram() {

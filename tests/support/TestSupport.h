@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BestTimes.h"
 #include "uMain.h"
 
 #include <QList>
@@ -50,6 +51,14 @@ void QuietPlatformNotices();
 // What the program's start sets up, for suites that drive the menu: the application's
 // title and font names, quiet platform notices, and timers on the manual clock.
 void StartLikeTheProgram();
+
+// The text of a best-times file with one game of each of the given seconds (objects to
+// match), dated a minute apart on 2 January 2026, under the given version.
+QByteArray BestTimesText(const QList<int> &seconds, const QByteArray &version = "1");
+// Writes a file, making its folder first.
+void WriteFile(const QString &path, const QByteArray &bytes);
+// The seconds of a table's results, in its order.
+QList<int> SecondsOf(const QList<TBestTime> &table);
 
 // Back to the state of a program that has just started: no game, no balls, no flags.
 // Releases the balls still referenced by the table, and whatever waits for deleteLater.
