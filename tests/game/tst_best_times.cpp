@@ -26,7 +26,7 @@ enum class Place {
     DataHomeIsFile,   // XDG_DATA_HOME names a plain file
     FolderIsFile,     // morvane is a plain file
     FileIsFolder,     // best-times.json is a folder
-    DiskFull,         // writes stop after a few bytes, as on a full disk
+    DiskFull,         // writes stop after 512 bytes, as on a full disk
 };
 
 // What the file is after the case.
