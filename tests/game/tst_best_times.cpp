@@ -43,6 +43,7 @@ Q_DECLARE_METATYPE(After)
 namespace {
 constexpr int kNobody = 65534;
 const char *const kMissing = "(missing)";
+const char kGarbage[] = "\x00\xff\xfe garbage {{{"; // a NUL byte first
 
 QList<int> range(int from, int downTo) {
     QList<int> seconds;
@@ -149,7 +150,7 @@ class BestTimesTest : public StrictTest {
         QTest::newRow("empty file")
             << Place::Normal << QByteArray() << QList<int>{} << 1 << QList<int>{30}
             << After::KeptAside << damaged.arg("not JSON: .* at byte 0");
-        QTest::newRow("garbage") << Place::Normal << QByteArray("\x00\xff\xfe garbage {{{", 17)
+        QTest::newRow("garbage") << Place::Normal << QByteArray(kGarbage, sizeof kGarbage - 1)
                                  << QList<int>{} << 1 << QList<int>{30} << After::KeptAside
                                  << damaged.arg("not JSON: .*");
         QTest::newRow("cut off mid-write")
