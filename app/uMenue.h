@@ -6,6 +6,7 @@
 #include "ui_uMenue.h"
 
 // The menu: "Start A New Game" opens a fresh playground modally, "Exit" ends the program.
+// Under them the best time, once there is one, opens the best-times table.
 class TForm2 : public TForm {
     Q_OBJECT
 
@@ -14,16 +15,21 @@ class TForm2 : public TForm {
 
     TLabel *Label1() const { return ui.Label1; }
     TLabel *Label2() const { return ui.Label2; }
+    TLabel *BestTimeLabel() const { return ui.BestTimeLabel; }
 
   public slots:
     void Label1Click(TObject *Sender);
     void Label2Click(TObject *Sender);
+    void BestTimeLabelClick(TObject *Sender);
     void Label1MouseEnter(TObject *Sender);
     void Label1MouseLeave(TObject *Sender);
     void FormKeyPress(TObject *Sender, QChar &Key);
     void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
 
   private:
+    // The best time as the table has it now; newBest when the game just played set it.
+    void ShowBestTime(bool newBest);
+
     Ui::TForm2 ui;
 };
 

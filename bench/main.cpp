@@ -16,7 +16,9 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -239,6 +241,9 @@ int measureMenu(const Options &o) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // The benchmark's games are no player's: their best times go to a folder of the run's own.
+    const QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     PrepareQtApplication();
     QApplication app(argc, argv); // ends with main, before the game's globals
     Application.Initialize(argc, argv);

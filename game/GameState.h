@@ -17,6 +17,7 @@ struct TGameState {
     int Seconds = 0;
     bool HitPending = false; // touched or left; the balls have not reacted yet
     bool GodMode = false;
+    bool GodModeUsed = false; // god mode was on at some moment of the running game
     bool RandomColours = false;
     int PointerX = 0, PointerY = 0; // pointer in playground client coordinates
     int MarkerX = 0, MarkerY = 0;   // centre of the red marker last drawn

@@ -1,5 +1,6 @@
 #include "uMain.h"
 
+#include "BestTimes.h"
 #include "Dialogs.h"
 #include "Random.h"
 
@@ -58,6 +59,7 @@ void TForm1::ReleaseBalls() {
 void TForm1::NewGame() {
     if (GameState.BallCount != 0) return;
     GameState.HitPending = false;
+    GameState.GodModeUsed = GameState.GodMode;
     for (int i = 0; i < kStartingBalls; ++i)
         AddBall();
     Zeit->SetEnabled(true);
@@ -75,6 +77,9 @@ void TForm1::ZeitTimer(TObject *) {
 
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
+    // On disk before the message shows: a game killed while it is open keeps its result.
+    if (!GameState.GodModeUsed)
+        BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount));
     ShowMessage("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
     ReleaseBalls();
     GameState.BallCount = 0;
@@ -101,9 +106,10 @@ void TForm1::FormMouseLeave(TObject *) {
 }
 
 void TForm1::FormKeyPress(TObject *, QChar &Key) {
-    if (Key == QLatin1Char('g'))
+    if (Key == QLatin1Char('g')) {
         GameState.GodMode = !GameState.GodMode;
-    else if (Key == QLatin1Char('c'))
+        if (GameState.GodMode) GameState.GodModeUsed = true; // the running game no longer counts
+    } else if (Key == QLatin1Char('c'))
         GameState.RandomColours = !GameState.RandomColours;
     Refresh();
 }

@@ -1,18 +1,24 @@
 // Program start and the menu: the window and its labels, the hover effect through real
-// pointer events, the modal playground each "Start A New Game" opens, and the end of the
-// program by "Exit" or by the close button.
+// pointer events, the modal playground each "Start A New Game" opens, the best time under
+// the labels and the table it opens, and the end of the program by "Exit" or by the close
+// button.
 #include "TestSupport.h"
 
 #include "Application.h"
+#include "BestTimes.h"
 #include "Icon.h"
 #include "Program.h"
+#include "uBestTimes.h"
 #include "uMenue.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -103,8 +109,28 @@ class StartedProgram {
         clickAt(menu, kOnStart);
     }
 
+    // One game of the given seconds from the menu, lost by leaving the playground; the
+    // message is dismissed at once.
+    void playGame(int seconds) {
+        MessageBoxCatcher messages;
+        visitPlayground([seconds](TForm1 *form) {
+            QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
+            for (int i = 0; i < seconds; ++i) // plain clock ticks: no ball moves meanwhile
+                form->ZeitTimer(form->Zeit);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(form, &leave);
+            TimerTesting::AdvanceTimers(40);
+        });
+        if (messages.seen.size() != 1) qFatal("the %d-second game was not lost", seconds);
+    }
+
     TForm2 *menu;
 };
+
+// The best-time line as the player sees it: empty when it is hidden.
+QString shownBestTime(const TForm2 *menu) {
+    return menu->BestTimeLabel()->isVisible() ? menu->BestTimeLabel()->text() : QString();
+}
 } // namespace
 
 class MenuTest : public StrictTest {
@@ -217,13 +243,18 @@ class MenuTest : public StrictTest {
         for (const char *name : {"Label1", "Label2"})
             for (const char *state : {"at rest", "hovered", "left"})
                 QTest::addRow("%s %s", name, state) << name << state;
+        for (const char *state : {"best time", "new best"})
+            QTest::addRow("BestTimeLabel %s", state) << "BestTimeLabel" << state;
     }
     void textFitsCentred() {
         QFETCH(QString, name);
         QFETCH(QString, state);
+        DataHome home;
+        if (state == "best time") WriteFile(home.File(), BestTimesText({99999}));
         StartedProgram program;
+        if (state == "new best") program.playGame(12);
         TLabel *label = program.menu->findChild<TLabel *>(name);
-        if (state != "at rest") program.menu->Label1MouseEnter(label);
+        if (state == "hovered" || state == "left") program.menu->Label1MouseEnter(label);
         if (state == "left") program.menu->Label1MouseLeave(label);
 
         const QRect visible = label->geometry() & program.menu->rect();
@@ -321,6 +352,111 @@ class MenuTest : public StrictTest {
         QCOMPARE(messages.seen[0].text, QString("You managed it for 0sec ..."));
         ReleaseDeferred();
         QVERIFY(!GameState.Form1); // the closed playground is gone
+        QVERIFY(program.menu->isVisible());
+    }
+
+    // The best time stands under the two labels, smaller, in the same hand; a missing or
+    // empty table shows nothing there.
+    void bestTimeLine_data() {
+        QTest::addColumn<QList<int>>("table");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no best times") << QList<int>{} << "";
+        QTest::newRow("one") << QList<int>{0} << "Best time: 0sec";
+        QTest::newRow("several") << QList<int>{12, 87, 40} << "Best time: 87sec";
+    }
+    void bestTimeLine() {
+        QFETCH(QList<int>, table);
+        QFETCH(QString, line);
+        DataHome home;
+        if (!table.isEmpty()) WriteFile(home.File(), BestTimesText(table));
+        StartedProgram program;
+        QCOMPARE(shownBestTime(program.menu), line);
+        const TLabel *label = program.menu->BestTimeLabel();
+        QCOMPARE(label->geometry(), QRect(4, 204, 485, 30));
+        QVERIFY(label->geometry().top() >= program.menu->Label2()->geometry().bottom());
+        QVERIFY(program.menu->rect().contains(label->geometry()));
+        QCOMPARE(label->font().family(), QString("Segoe Print"));
+        QVERIFY(label->font().pointSize() < program.menu->Label1()->font().pointSize());
+        QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(!label->geometry().contains(kOnNothing)); // the pointer rests off it
+    }
+
+    // After each game the line shows the best time again, and says so when that game set it.
+    void bestTimeLineAfterGames() {
+        DataHome home;
+        WriteFile(home.File(), BestTimesText({10}));
+        StartedProgram program;
+        QStringList lines{shownBestTime(program.menu)};
+        program.playGame(7); // not the best
+        lines.append(shownBestTime(program.menu));
+        program.playGame(15); // the best
+        lines.append(shownBestTime(program.menu));
+        program.visitPlayground([](TForm1 *form) { form->Close(); }); // no game
+        lines.append(shownBestTime(program.menu));
+        program.visitPlayground([](TForm1 *form) { // closed mid-game
+            QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
+            for (int i = 0; i < 20; ++i)
+                form->ZeitTimer(form->Zeit);
+            form->Close();
+        });
+        lines.append(shownBestTime(program.menu));
+        program.playGame(15); // as long as the best, but later
+        lines.append(shownBestTime(program.menu));
+        program.playGame(16);
+        lines.append(shownBestTime(program.menu));
+        QCOMPARE(lines,
+                 (QStringList{"Best time: 10sec", "Best time: 10sec", "New best time: 15sec !",
+                              "Best time: 15sec", "Best time: 15sec", "Best time: 15sec",
+                              "New best time: 16sec !"}));
+    }
+
+    // A damaged file at start: kept aside with a line on stderr, no best time shown, and
+    // the first game's result makes a new table.
+    void damagedFileAtStart() {
+        DataHome home;
+        WriteFile(home.File(), "{\"version\": 1, \"bestTimes\": [");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^morvane: .*/best-times\\.json was damaged \\(not "
+                                                "JSON: .*\\); it is kept as .*"));
+        StartedProgram program;
+        QCOMPARE(shownBestTime(program.menu), QString());
+        QCOMPARE(QDir(home.Folder()).entryList({"best-times.json.damaged-*"}).size(), 1);
+        program.playGame(3);
+        QCOMPARE(shownBestTime(program.menu), QString("New best time: 3sec !"));
+        QCOMPARE(ReadBestTimes(home.File()).entries.size(), 1);
+    }
+
+    // A click on the line opens the table in a window of its own, modally; it goes once
+    // closed.
+    void bestTimeLineOpensTheTable() {
+        DataHome home;
+        WriteFile(home.File(), BestTimesText({12, 87, 40}));
+        StartedProgram program;
+        struct {
+            QPointer<TBestTimesForm> window;
+            bool modal = false, ownedByMenu = false;
+            QStringList seconds;
+        } seen;
+        QTimer waitForTable;
+        waitForTable.setInterval(0);
+        QObject::connect(&waitForTable, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<TBestTimesForm *>(QApplication::activeModalWidget());
+            if (!window) return;
+            waitForTable.stop();
+            seen.window = window;
+            seen.modal = window->isVisible() && window->Modal();
+            seen.ownedByMenu = window->parentWidget() == program.menu;
+            for (int row = 0; row < window->Grid()->RowCount(); ++row)
+                seen.seconds.append(window->Grid()->Cell(1, row));
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        waitForTable.start();
+        clickAt(program.menu, program.menu->BestTimeLabel()->geometry().center());
+        QVERIFY(seen.modal);
+        QVERIFY(seen.ownedByMenu);
+        QCOMPARE(seen.seconds, (QStringList{"87", "40", "12"}));
+        ReleaseDeferred();
+        QVERIFY(!seen.window);
         QVERIFY(program.menu->isVisible());
     }
 

@@ -1,5 +1,6 @@
 #include "EventSequence.h"
 
+#include "BestTimes.h"
 #include "Mouse.h"
 #include "Random.h"
 #include "TestSupport.h"
@@ -285,17 +286,25 @@ class Run {
         if (n > 0 && !gameOn_) {
             gameOn_ = true;
             messages_ = 0;
+            recordedBefore_ = BestTimes.Recorded();
+            godModeSeen_ = false;
             ++tally_.games;
         } else if (n == 0 && gameOn_) {
             gameOn_ = false;
             ++(lastAct_ == Act::Dismiss ? tally_.losses : tally_.closes);
             if (lastAct_ == Act::Dismiss && messages_ != 1)
                 return QString("a lost game showed %1 messages").arg(messages_);
+            if (BestTimes.Recorded() != recordedBefore_ + messages_ * (godModeSeen_ ? 0 : 1))
+                return QString("%1 results recorded for a game %2 god mode, %3")
+                    .arg(BestTimes.Recorded() - recordedBefore_)
+                    .arg(godModeSeen_ ? "with" : "without")
+                    .arg(messages_ ? "lost" : "closed");
             if (lastAct_ == Act::CloseFrame && messages_ != 0)
                 return "a closed game showed a message";
             if (lastAct_ != Act::Dismiss && lastAct_ != Act::CloseFrame)
                 return "the game ended by itself";
         }
+        if (n > 0 && GameState.GodMode) godModeSeen_ = true;
         if (box && !messageOpen_) {
             ++messages_;
             if (messages_ > 1) return "a second loss message in one game";
@@ -333,6 +342,8 @@ class Run {
     QString failure_;
     Act lastAct_ = Act::OpenFromMenu;
     bool gameOn_ = false;
+    bool godModeSeen_ = false; // at some check while the game ran
+    int recordedBefore_ = 0;   // best times recorded before the game started
     bool messageOpen_ = false;
     int messages_ = 0;
 };

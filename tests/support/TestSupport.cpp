@@ -1,12 +1,15 @@
 #include "TestSupport.h"
 
 #include "Application.h"
+#include "BestTimes.h"
 #include "Mouse.h"
 #include "Random.h"
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,9 +18,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+StrictTest::StrictTest() {
+    if (!dataHome_.isValid()) qFatal("no temporary folder for the suite's player data");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_.path()));
+}
+
 void StrictTest::init() {
     // Qt's offscreen platform itself warns about what it cannot do for real windows.
     QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support).*"));
+}
+
+DataHome::DataHome() : previous_(qgetenv("XDG_DATA_HOME")) {
+    if (!dir_.isValid()) qFatal("no temporary folder for a test's player data");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path()));
+}
+
+DataHome::~DataHome() {
+    qputenv("XDG_DATA_HOME", previous_);
 }
 
 namespace {
@@ -97,6 +114,33 @@ void QuietPlatformNotices() {
     if (!previousHandler) previousHandler = qInstallMessageHandler(dropPlatformNotices);
 }
 
+QByteArray BestTimesText(const QList<int> &seconds, const QByteArray &version) {
+    QByteArray entries;
+    for (qsizetype i = 0; i < seconds.size(); ++i)
+        entries += QString("%1{\"seconds\": %2, \"objects\": %3, \"date\": "
+                           "\"2026-01-02T10:%4:00+01:00\"}")
+                       .arg(i ? ", " : "")
+                       .arg(seconds[i])
+                       .arg(std::min(5 + seconds[i] / 5, TGameState::Capacity))
+                       .arg(i % 60, 2, 10, QChar('0'))
+                       .toUtf8();
+    return "{\"version\": " + version + ", \"bestTimes\": [" + entries + "]}";
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QList<int> SecondsOf(const QList<TBestTime> &table) {
+    QList<int> seconds;
+    for (const TBestTime &result : table)
+        seconds.append(result.Seconds);
+    return seconds;
+}
+
 void StartLikeTheProgram() {
     Application.Title = "Mor-Vane";
     MapFontNames();
@@ -117,6 +161,7 @@ void ResetGameState() {
     }
     ReleaseDeferred();
     GameState = TGameState{};
+    BestTimes = TBestTimes{};
 }
 
 PlaygroundFixture::PlaygroundFixture(std::uint64_t seed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BestTimes.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -8,17 +9,43 @@
 #include <QPointer>
 #include <QScreen>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
 
 // Base of the game's test suites: any warning fails the test that printed it. A handler
-// bound by a wrong name in a window description only warns at run time.
+// bound by a wrong name in a window description only warns at run time. Every suite keeps
+// its player data (best times) in a temporary folder of its own, never in the real home.
 class StrictTest : public QObject {
     Q_OBJECT
+  public:
+    StrictTest();
+
   private slots:
     void init();
+
+  private:
+    QTemporaryDir dataHome_;
+};
+
+// XDG_DATA_HOME points at a fresh empty folder while this lives, then back where it was.
+class DataHome {
+  public:
+    DataHome();
+    ~DataHome();
+    DataHome(const DataHome &) = delete;
+    DataHome &operator=(const DataHome &) = delete;
+
+    QString Path() const { return dir_.path(); }
+    // The game's folder in it, and the best-times file there.
+    QString Folder() const { return dir_.path() + "/morvane"; }
+    QString File() const { return Folder() + "/best-times.json"; }
+
+  private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
 };
 
 // Time passes only when the test advances it, for timers and frames alike, while it lives.
@@ -57,6 +84,14 @@ void QuietPlatformNotices();
 // What the program's start sets up, for suites that drive the menu: the application's
 // title and font names, quiet platform notices, and timers on the manual clock.
 void StartLikeTheProgram();
+
+// The text of a best-times file with one game of each of the given seconds (objects to
+// match), dated a minute apart on 2 January 2026, under the given version.
+QByteArray BestTimesText(const QList<int> &seconds, const QByteArray &version = "1");
+// Writes a file, making its folder first.
+void WriteFile(const QString &path, const QByteArray &bytes);
+// The seconds of a table's results, in its order.
+QList<int> SecondsOf(const QList<TBestTime> &table);
 
 // Back to the state of a program that has just started: no game, no balls, no flags.
 // Releases the balls still referenced by the table, and whatever waits for deleteLater.

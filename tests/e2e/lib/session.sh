@@ -150,6 +150,8 @@ start_window_manager() {
 # Starts the game; its output goes to a log that a failure prints.
 start_morvane() {
     step "start morvane"
+    # Its best times go to the test's own folder (E2E_DATA_HOME picks another), never the home's.
+    export XDG_DATA_HOME=${E2E_DATA_HOME:-$E2E_WORK/data}
     XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$MORVANE_BIN" >"$E2E_WORK/morvane.log" 2>&1 &
     MORVANE_PID=$!
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Form.h"
+#include "Grid.h"
+#include "Label.h"
+
+#include "ui_uBestTimes.h"
+
+// The best-times table, opened from the menu: rank, seconds, objects and date of the ten
+// best games. Escape or the frame's close button closes it.
+class TBestTimesForm : public TForm {
+    Q_OBJECT
+
+  public:
+    explicit TBestTimesForm(QWidget *Owner);
+
+    TStringGrid *Grid() const { return ui.Grid; }
+    TLabel *NoteLabel() const { return ui.NoteLabel; }
+
+  public slots:
+    void FormCreate(TObject *Sender);
+    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormClose(TObject *Sender, TCloseAction &Action);
+
+  private:
+    Ui::TBestTimesForm ui;
+};

@@ -1,0 +1,479 @@
+// The best-times store against what it may find on disk: missing, good, damaged, newer,
+// out-of-range, too large or unwritable files and folders; the file's exact text; where it
+// lives; and two copies of the game recording into one folder at once.
+#include "TestSupport.h"
+
+#include "BestTimes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+// What surrounds the store when a case runs.
+enum class Place {
+    Normal,           // a writable folder, with or without a file in it
+    NoFolder,         // no morvane folder yet
+    ReadOnlyFolder,   // the morvane folder (and its file) cannot be written
+    ReadOnlyDataHome, // no morvane folder, and none can be made
+    DataHomeIsFile,   // XDG_DATA_HOME names a plain file
+    FolderIsFile,     // morvane is a plain file
+    FileIsFolder,     // best-times.json is a folder
+    DiskFull,         // writes stop after 512 bytes, as on a full disk
+};
+
+// What the file is after the case.
+enum class After {
+    Written,   // a table the store reads back as the expected one
+    Unchanged, // the bytes that were there, or still no file
+    KeptAside, // moved to best-times.json.damaged-<date>, bytes unchanged; a new table written
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(After)
+
+namespace {
+constexpr int kNobody = 65534;
+const char *const kMissing = "(missing)";
+const char kGarbage[] = "\x00\xff\xfe garbage {{{"; // a NUL byte first
+
+QList<int> range(int from, int downTo) {
+    QList<int> seconds;
+    for (int s = from; s >= downTo; --s)
+        seconds.append(s);
+    return seconds;
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(kMissing);
+}
+
+// Takes away the powers that let root write anywhere, for as long as it lives, so that a
+// read-only folder is read-only also when the suite runs as root.
+class WithoutRootPowers {
+  public:
+    WithoutRootPowers() : active_(geteuid() == 0) {
+        if (active_ && (setegid(kNobody) != 0 || seteuid(kNobody) != 0))
+            qFatal("cannot give up root powers");
+    }
+    ~WithoutRootPowers() {
+        if (active_ && (seteuid(0) != 0 || setegid(0) != 0)) qFatal("cannot take root powers back");
+    }
+
+  private:
+    const bool active_;
+};
+
+// Files cannot grow past 512 bytes while it lives: the lock file (a hundred bytes or so)
+// still fits, a full table does not, and its write fails as on a full disk.
+class FullDisk {
+  public:
+    FullDisk() {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit tiny{512, previous_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk() { setrlimit(RLIMIT_FSIZE, &previous_); }
+
+  private:
+    rlimit previous_{};
+};
+
+// The folder's entries other than the table and what was kept aside: a lock or a
+// half-written new file left behind.
+QStringList leftovers(const QString &folder) {
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    names.removeIf([](const QString &name) {
+        return name == "best-times.json" || name.startsWith("best-times.json.damaged-");
+    });
+    return names;
+}
+
+QStringList keptAside(const QString &folder) {
+    return QDir(folder).entryList({"best-times.json.damaged-*"}, QDir::Files);
+}
+} // namespace
+
+class BestTimesTest : public StrictTest {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QuietPlatformNotices(); }
+
+    // Each case shows the table, records a 30-second game and shows the table again. A
+    // second game and another look follow, which must tell nothing more: each fault is
+    // one line a session.
+    void storeCases_data() {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QList<int>>("tableBefore");
+        QTest::addColumn<int>("rank");
+        QTest::addColumn<QList<int>>("tableAfter");
+        QTest::addColumn<After>("after");
+        QTest::addColumn<QString>("message"); // a pattern of the one line on stderr, if any
+
+        const QString damaged =
+            "^morvane: .*/morvane/best-times\\.json was damaged \\(%1\\); it is "
+            "kept as .*/best-times\\.json\\.damaged-\\d{8}-\\d{6} and the best "
+            "times start empty$";
+        const QString unsaved = "^morvane: cannot save the best times in .*/morvane \\(%1\\); this "
+                                "session's results are kept in memory only$";
+        const QByteArray missing = kMissing;
+        const QByteArray good = BestTimesText({40, 20, 10});
+
+        QTest::newRow("no folder yet") << Place::NoFolder << missing << QList<int>{} << 1
+                                       << QList<int>{30} << After::Written << "";
+        QTest::newRow("no file yet") << Place::Normal << missing << QList<int>{} << 1
+                                     << QList<int>{30} << After::Written << "";
+        QTest::newRow("good file") << Place::Normal << good << QList<int>{40, 20, 10} << 2
+                                   << QList<int>{40, 30, 20, 10} << After::Written << "";
+        QTest::newRow("entries out of order")
+            << Place::Normal << BestTimesText({10, 40, 20}) << QList<int>{40, 20, 10} << 2
+            << QList<int>{40, 30, 20, 10} << After::Written << "";
+        QTest::newRow("full table, enters behind an equal earlier one")
+            << Place::Normal << BestTimesText({60, 55, 50, 45, 40, 35, 30, 25, 20, 15})
+            << QList<int>{60, 55, 50, 45, 40, 35, 30, 25, 20, 15} << 8
+            << QList<int>{60, 55, 50, 45, 40, 35, 30, 30, 25, 20} << After::Written << "";
+        QTest::newRow("full table, not among the ten best")
+            << Place::Normal << BestTimesText(range(100, 91)) << range(100, 91) << 0
+            << range(100, 91) << After::Unchanged << "";
+        QTest::newRow("empty file")
+            << Place::Normal << QByteArray() << QList<int>{} << 1 << QList<int>{30}
+            << After::KeptAside << damaged.arg("not JSON: .* at byte 0");
+        QTest::newRow("garbage") << Place::Normal << QByteArray(kGarbage, sizeof kGarbage - 1)
+                                 << QList<int>{} << 1 << QList<int>{30} << After::KeptAside
+                                 << damaged.arg("not JSON: .*");
+        QTest::newRow("cut off mid-write")
+            << Place::Normal << good.left(good.size() / 2) << QList<int>{} << 1 << QList<int>{30}
+            << After::KeptAside << damaged.arg("not JSON: .*");
+        QTest::newRow("not an object")
+            << Place::Normal << QByteArray("[40, 20, 10]") << QList<int>{} << 1 << QList<int>{30}
+            << After::KeptAside << damaged.arg("not a JSON object");
+        QTest::newRow("no version")
+            << Place::Normal << QByteArray("{\"bestTimes\": []}") << QList<int>{} << 1
+            << QList<int>{30} << After::KeptAside << damaged.arg("no version number");
+        QTest::newRow("version is text")
+            << Place::Normal << BestTimesText({40}, "\"1\"") << QList<int>{} << 1 << QList<int>{30}
+            << After::KeptAside << damaged.arg("no version number");
+        QTest::newRow("version 0")
+            << Place::Normal << BestTimesText({40}, "0") << QList<int>{} << 1 << QList<int>{30}
+            << After::KeptAside << damaged.arg("unknown version 0");
+        QTest::newRow("version 1.5")
+            << Place::Normal << BestTimesText({40}, "1.5") << QList<int>{} << 1 << QList<int>{30}
+            << After::KeptAside << damaged.arg("unknown version 1.5");
+        QTest::newRow("bestTimes is no list")
+            << Place::Normal << QByteArray("{\"version\": 1, \"bestTimes\": {\"seconds\": 4}}")
+            << QList<int>{} << 1 << QList<int>{30} << After::KeptAside
+            << damaged.arg("no bestTimes list");
+        QTest::newRow("entry is no object")
+            << Place::Normal << QByteArray("{\"version\": 1, \"bestTimes\": [40]}") << QList<int>{}
+            << 1 << QList<int>{30} << After::KeptAside << damaged.arg("entry 1 is not an object");
+        QTest::newRow("seconds is text")
+            << Place::Normal << QByteArray(good).replace("\"seconds\": 20", "\"seconds\": \"20\"")
+            << QList<int>{} << 1 << QList<int>{30} << After::KeptAside
+            << damaged.arg("entry 2 has no number \"seconds\"");
+        QTest::newRow("objects missing")
+            << Place::Normal << QByteArray(good).replace("\"objects\": 7, ", "") << QList<int>{}
+            << 1 << QList<int>{30} << After::KeptAside
+            << damaged.arg("entry 3 has no number \"objects\"");
+        QTest::newRow("date is a number")
+            << Place::Normal
+            << QByteArray(good).replace("\"2026-01-02T10:00:00+01:00\"", "20260102") << QList<int>{}
+            << 1 << QList<int>{30} << After::KeptAside
+            << damaged.arg("entry 1 has no text \"date\"");
+        QTest::newRow("over 1 MB")
+            << Place::Normal << good + QByteArray(1024 * 1024, ' ') << QList<int>{} << 1
+            << QList<int>{30} << After::KeptAside
+            << damaged.arg(QString("larger than 1 MB: %1 bytes").arg(good.size() + 1024 * 1024));
+        QTest::newRow("newer version")
+            << Place::Normal << QByteArray("{\"version\": 2, \"bestTimes\": \"elsewhere\"}")
+            << QList<int>{} << 1 << QList<int>{30} << After::Unchanged
+            << "^morvane: .*/best-times\\.json comes from a newer game \\(version 2\\); it is "
+               "left untouched and this session's results are kept in memory only$";
+        QTest::newRow("values out of range")
+            << Place::Normal
+            << QByteArray(
+                   "{\"version\": 1, \"bestTimes\": ["
+                   "{\"seconds\": 40, \"objects\": 13, \"date\": \"2026-01-02T10:00:00Z\"},"
+                   "{\"seconds\": -5, \"objects\": 5, \"date\": \"2026-01-02T10:00:00Z\"},"
+                   "{\"seconds\": 12.5, \"objects\": 7, \"date\": \"2026-01-02T10:00:00Z\"},"
+                   "{\"seconds\": 3e12, \"objects\": 7, \"date\": \"2026-01-02T10:00:00Z\"},"
+                   "{\"seconds\": 50, \"objects\": 4, \"date\": \"2026-01-02T10:00:00Z\"},"
+                   "{\"seconds\": 50, \"objects\": 5000, \"date\": \"2026-01-02T10:00:00Z\"},"
+                   "{\"seconds\": 50, \"objects\": 15, \"date\": \"yesterday\"}]}")
+            << QList<int>{40} << 2 << QList<int>{40, 30} << After::Written
+            << "^morvane: .*/best-times\\.json: ignored 6 entries with values out of range and 0 "
+               "beyond the ten best$";
+        QTest::newRow("thousands of entries")
+            << Place::Normal << BestTimesText(range(4999, 0)) << range(4999, 4990) << 0
+            << range(4999, 4990) << After::Unchanged
+            << "^morvane: .*/best-times\\.json: ignored 0 entries with values out of range and "
+               "4990 beyond the ten best$";
+        QTest::newRow("read-only folder") << Place::ReadOnlyFolder << good << QList<int>{40, 20, 10}
+                                          << 2 << QList<int>{40, 30, 20, 10} << After::Unchanged
+                                          << unsaved.arg("not allowed to write there");
+        QTest::newRow("read-only folder, damaged file")
+            << Place::ReadOnlyFolder << QByteArray("garbage") << QList<int>{} << 1 << QList<int>{30}
+            << After::Unchanged
+            << "^morvane: .*/best-times\\.json is damaged \\(not JSON: .*, not allowed to write "
+               "there\\) and cannot be kept aside; it is left as it is and this session's "
+               "results are kept in memory only$";
+        QTest::newRow("read-only data home")
+            << Place::ReadOnlyDataHome << missing << QList<int>{} << 1 << QList<int>{30}
+            << After::Unchanged << unsaved.arg("the folder cannot be made");
+        QTest::newRow("XDG_DATA_HOME is a file")
+            << Place::DataHomeIsFile << missing << QList<int>{} << 1 << QList<int>{30}
+            << After::Unchanged << unsaved.arg("the folder cannot be made");
+        QTest::newRow("folder is a file")
+            << Place::FolderIsFile << missing << QList<int>{} << 1 << QList<int>{30}
+            << After::Unchanged << unsaved.arg("the folder cannot be made");
+        QTest::newRow("file is a folder")
+            << Place::FileIsFolder << missing << QList<int>{} << 1 << QList<int>{30}
+            << After::Unchanged
+            << "^morvane: .*/best-times\\.json cannot be read \\(not a plain file\\); it is left "
+               "as it is and this session's results are kept in memory only$";
+        QTest::newRow("full disk")
+            << Place::DiskFull << BestTimesText({60, 55, 50, 45, 40, 35, 30, 25, 20, 15})
+            << QList<int>{60, 55, 50, 45, 40, 35, 30, 25, 20, 15} << 8
+            << QList<int>{60, 55, 50, 45, 40, 35, 30, 30, 25, 20} << After::Unchanged
+            << unsaved.arg("File too large");
+    }
+
+    void storeCases() {
+        QFETCH(Place, place);
+        QFETCH(QByteArray, before);
+        QFETCH(QList<int>, tableBefore);
+        QFETCH(int, rank);
+        QFETCH(QList<int>, tableAfter);
+        QFETCH(After, after);
+        QFETCH(QString, message);
+
+        DataHome home;
+        const QString folder = home.Folder(), path = home.File();
+        QDir().mkpath(folder);
+        if (before != kMissing) WriteFile(path, before);
+        switch (place) {
+        case Place::NoFolder:
+        case Place::ReadOnlyDataHome:
+            QDir(folder).removeRecursively();
+            break;
+        case Place::DataHomeIsFile:
+            WriteFile(home.Path() + "/plain", "not a folder");
+            qputenv("XDG_DATA_HOME", QFile::encodeName(home.Path() + "/plain"));
+            break;
+        case Place::FolderIsFile:
+            QDir(folder).removeRecursively();
+            WriteFile(folder, "not a folder");
+            break;
+        case Place::FileIsFolder:
+            QDir().mkpath(path);
+            break;
+        default:
+            break;
+        }
+        // The one who runs a read-only case, maybe root without its powers, may enter the
+        // folders and read them, and write nowhere.
+        const bool readOnly = place == Place::ReadOnlyFolder || place == Place::ReadOnlyDataHome;
+        const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QFile::Permissions readAndEnter =
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+        const auto setPermissions = [&](bool forTheCase) {
+            const bool lockFolder = forTheCase && place == Place::ReadOnlyFolder;
+            const bool lockHome = forTheCase && place == Place::ReadOnlyDataHome;
+            QFile::setPermissions(home.Path(), lockHome ? readAndEnter : all | readAndEnter);
+            QFile::setPermissions(folder, lockFolder ? readAndEnter : all);
+        };
+
+        if (!message.isEmpty()) QTest::ignoreMessage(QtWarningMsg, QRegularExpression(message));
+        TBestTimes store;
+        const TBestTime result = TBestTimes::Now(30, 11);
+        QList<TBestTime> seenBefore, seenAfter;
+        int recordedRank = -1;
+        // The store works in the case's conditions; the test looks at the outcome in its own.
+        const auto inTheCase = [&](const std::function<void()> &work) {
+            setPermissions(true);
+            std::optional<WithoutRootPowers> notRoot;
+            if (readOnly) notRoot.emplace();
+            std::optional<FullDisk> full;
+            if (place == Place::DiskFull) full.emplace();
+            work();
+            notRoot.reset();
+            setPermissions(false);
+        };
+        inTheCase([&] {
+            seenBefore = store.Table();
+            recordedRank = store.Record(result);
+            seenAfter = store.Table();
+        });
+
+        QCOMPARE(SecondsOf(seenBefore), tableBefore);
+        QCOMPARE(recordedRank, rank);
+        QCOMPARE(SecondsOf(seenAfter), tableAfter);
+        if (rank > 0) QCOMPARE(seenAfter[rank - 1], result);
+        const bool inMemory = after == After::Unchanged && rank > 0;
+        QCOMPARE(store.Unsaved(), inMemory);
+
+        const QStringList aside = keptAside(folder);
+        switch (after) {
+        case After::Written: {
+            const TBestTimesFile file = ReadBestTimes(path);
+            QCOMPARE(file.kind, TBestTimesFile::Usable);
+            QVERIFY(file.outOfRange == 0 && file.beyondKept == 0);
+            QCOMPARE(SecondsOf(file.entries), SecondsOf(seenAfter));
+            QCOMPARE(file.entries[rank - 1], result);
+            QVERIFY(aside.isEmpty());
+            break;
+        }
+        case After::Unchanged:
+            if (place == Place::FileIsFolder)
+                QVERIFY(QFileInfo(path).isDir());
+            else if (place == Place::FolderIsFile)
+                QCOMPARE(readAll(folder), QByteArray("not a folder"));
+            else
+                QCOMPARE(readAll(path), before);
+            QVERIFY(aside.isEmpty());
+            break;
+        case After::KeptAside:
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readAll(folder + "/" + aside[0]), before);
+            QCOMPARE(SecondsOf(ReadBestTimes(path).entries), QList<int>{30});
+            break;
+        }
+        if (place != Place::FileIsFolder && place != Place::FolderIsFile)
+            QCOMPARE(leftovers(folder), QStringList());
+
+        // A second game and another look tell nothing more: one line a session.
+        inTheCase([&] {
+            store.Record(TBestTimes::Now(2, 5));
+            store.Table();
+        });
+        QCOMPARE(store.Recorded(), 2);
+    }
+
+    // The file's text: the issue's shape, one entry a line, dates with their offsets.
+    void fileText() {
+        const QList<TBestTime> table{
+            {37, 12, QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30), Qt::OffsetFromUTC, 3600)},
+            {37, 12, QDateTime(QDate(2026, 12, 16), QTime(9, 5, 0), Qt::OffsetFromUTC, -12600)},
+            {0, 5, QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0), Qt::UTC)},
+        };
+        const QByteArray text = FormatBestTimes(table);
+        QCOMPARE(text, QByteArray(R"({
+    "version": 1,
+    "bestTimes": [
+        {"seconds": 37, "objects": 12, "date": "2026-12-15T10:20:30+01:00"},
+        {"seconds": 37, "objects": 12, "date": "2026-12-16T09:05:00-03:30"},
+        {"seconds": 0, "objects": 5, "date": "2027-01-01T00:00:00+00:00"}
+    ]
+}
+)"));
+        const TBestTimesFile back = ParseBestTimes(text);
+        QCOMPARE(back.kind, TBestTimesFile::Usable);
+        QCOMPARE(back.entries, table);
+        QCOMPARE(FormatBestTimes({}),
+                 QByteArray("{\n    \"version\": 1,\n    \"bestTimes\": []\n}\n"));
+
+        // A game that ends now: local time, whole seconds, with its offset.
+        const TBestTime now = TBestTimes::Now(3, 5);
+        QCOMPARE(now.Date.time().msec(), 0);
+        QVERIFY(qAbs(now.Date.secsTo(QDateTime::currentDateTime())) <= 2);
+        QCOMPARE(now.Date.offsetFromUtc(), QDateTime::currentDateTime().offsetFromUtc());
+        QVERIFY(QRegularExpression(R"("date": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d")")
+                    .match(QString::fromUtf8(FormatBestTimes({now})))
+                    .hasMatch());
+    }
+
+    // Equal seconds: the earlier game first, whatever order the file has them in.
+    void equalSecondsEarlierFirst() {
+        const TBestTimesFile file = ParseBestTimes(
+            R"({"version": 1, "bestTimes": [
+                {"seconds": 9, "objects": 6, "date": "2026-03-01T12:00:00+01:00"},
+                {"seconds": 9, "objects": 6, "date": "2026-03-01T11:30:00+00:00"},
+                {"seconds": 9, "objects": 6, "date": "2026-02-01T12:00:00+01:00"}]})");
+        QCOMPARE(file.kind, TBestTimesFile::Usable);
+        QCOMPARE(file.entries.size(), 3);
+        QCOMPARE(file.entries[0].Date.date(), QDate(2026, 2, 1));
+        QCOMPARE(file.entries[1].Date.time(), QTime(12, 0)); // 11:00 UTC
+        QCOMPARE(file.entries[2].Date.time(), QTime(11, 30));
+    }
+
+    void folderFollowsTheEnvironment_data() {
+        QTest::addColumn<bool>("dataHomeSet");
+        QTest::newRow("XDG_DATA_HOME set") << true;
+        QTest::newRow("XDG_DATA_HOME unset") << false;
+    }
+    void folderFollowsTheEnvironment() {
+        QFETCH(bool, dataHomeSet);
+        DataHome home;
+        const QByteArray previousHome = qgetenv("HOME");
+        if (!dataHomeSet) {
+            qunsetenv("XDG_DATA_HOME");
+            qputenv("HOME", QFile::encodeName(home.Path())); // the real home stays out of it
+        }
+        const QString expected = home.Path() + (dataHomeSet ? "/morvane" : "/.local/share/morvane");
+        const QString folder = TBestTimes::Folder();
+        const QString file = TBestTimes::FilePath();
+        TBestTimes store;
+        store.Record(TBestTimes::Now(4, 5));
+        qputenv("HOME", previousHome);
+        QCOMPARE(folder, expected);
+        QCOMPARE(file, expected + "/best-times.json");
+        QCOMPARE(SecondsOf(ReadBestTimes(expected + "/best-times.json").entries), QList<int>{4});
+    }
+
+    // Two copies of the game record at the same moment into one folder, round after round;
+    // each round's ten results must all be in the table.
+    void twoCopiesLoseNoResult() {
+        constexpr int kRounds = 25;
+        const QStringList odd{"1", "3", "5", "7", "9"}, even{"2", "4", "6", "8", "10"};
+        for (int round = 1; round <= kRounds; ++round) {
+            DataHome home;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("XDG_DATA_HOME", home.Path());
+            QProcess copies[2];
+            for (int i = 0; i < 2; ++i) {
+                copies[i].setProcessEnvironment(environment);
+                copies[i].start(BEST_TIMES_WRITER, i == 0 ? odd : even);
+            }
+            // Once both are there, both are told to start at one moment a little later.
+            for (QProcess &copy : copies)
+                QVERIFY2(copy.waitForReadyRead(10000) && copy.readLine() == "ready\n",
+                         qPrintable(QString("round %1: a copy did not start").arg(round)));
+            const QByteArray start =
+                QByteArray::number(QDateTime::currentMSecsSinceEpoch() + 50) + "\n";
+            for (QProcess &copy : copies) {
+                copy.write(start);
+                QVERIFY(copy.waitForBytesWritten(10000)); // now, not once the other has ended
+            }
+            for (QProcess &copy : copies) {
+                if (!copy.waitForFinished(20000)) copy.kill();
+                QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0,
+                         qPrintable(QString("round %1: exit %2: %3")
+                                        .arg(round)
+                                        .arg(copy.exitCode())
+                                        .arg(QString::fromUtf8(copy.readAllStandardError()))));
+            }
+            const TBestTimesFile file = ReadBestTimes(home.File());
+            QCOMPARE(file.kind, TBestTimesFile::Usable);
+            QStringList kept;
+            for (int seconds : SecondsOf(file.entries))
+                kept.append(QString::number(seconds));
+            QVERIFY2(SecondsOf(file.entries) == range(10, 1),
+                     qPrintable(QString("round %1 kept %2").arg(round).arg(kept.join(' '))));
+            QCOMPARE(leftovers(home.Folder()), QStringList());
+        }
+    }
+};
+
+QTEST_MAIN(BestTimesTest)
+#include "tst_best_times.moc"
