@@ -1,6 +1,9 @@
 #include "Form.h"
 
+#include "Focus.h"
+
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -91,6 +94,7 @@ void TForm::Refresh() {
 }
 
 int TForm::ShowModal() {
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
@@ -101,6 +105,7 @@ int TForm::ShowModal() {
     const QPointer<TForm> self(this);
     loop.exec(QEventLoop::DialogExec);
     if (self) modalLoop_ = nullptr;
+    ReturnFocusTo(previous);
     return 0;
 }
 
