@@ -1,5 +1,8 @@
 #include "Form.h"
 
+#include "Focus.h"
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -121,6 +124,7 @@ void TForm::Refresh() {
 }
 
 int TForm::ShowModal() {
+    const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     show();
     raise();
@@ -131,6 +135,7 @@ int TForm::ShowModal() {
     const QPointer<TForm> self(this);
     loop.exec(QEventLoop::DialogExec);
     if (self) modalLoop_ = nullptr;
+    ReturnFocusTo(previous);
     return 0;
 }
 

@@ -51,7 +51,8 @@ class TForm : public QWidget, public FrameClient {
     // Wipes everything drawn on the canvas, at once, to the form's colour.
     void Refresh();
     void Close() { close(); }
-    // Shows the form and runs a nested event loop until it closes.
+    // Shows the form and runs a nested event loop until it closes; then the window that was
+    // active before has the focus again.
     int ShowModal();
     bool Modal() const { return modalLoop_ != nullptr; }
 

@@ -460,6 +460,35 @@ class MenuTest : public StrictTest {
         QVERIFY(program.menu->isVisible());
     }
 
+    // However a visit ends, the menu that opened the playground has the focus again.
+    void menuHasTheFocusAfterEveryVisit_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("closed mid-game") << "closed mid-game";
+        QTest::newRow("lost") << "lost";
+    }
+    void menuHasTheFocusAfterEveryVisit() {
+        QFETCH(QString, how);
+        StartedProgram program;
+        QVERIFY(QTest::qWaitForWindowActive(program.menu));
+        MessageBoxCatcher messages;
+        bool playgroundTookTheFocus = false, playing = false;
+        program.visitPlayground([&](TForm1 *form) {
+            playgroundTookTheFocus = QTest::qWaitForWindowActive(form);
+            QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
+            playing = GameState.BallCount == 5;
+            if (how == "lost") {
+                QEvent leave(QEvent::Leave); // the pointer leaves the playground
+                QApplication::sendEvent(form, &leave);
+                TimerTesting::AdvanceTimers(40); // the message, then the playground closes
+            }
+            if (form->isVisible()) form->Close();
+        });
+        QVERIFY(playgroundTookTheFocus);
+        QVERIFY(playing);
+        QCOMPARE(messages.seen.size(), how == "lost" ? 1 : 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == program.menu, 2000);
+    }
+
     void godModeAndRandomColoursSurviveANewVisit() {
         StartedProgram program;
         program.visitPlayground([](TForm1 *form) {

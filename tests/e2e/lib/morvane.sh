@@ -163,6 +163,30 @@ dismiss_message() {
     wait_for 3 "the menu to be shown" window_mapped "$MENU"
 }
 
+# lose_at_once: opens a playground, starts a game and moves the pointer straight out, which
+# loses it; the loss message is up. Sets PLAYGROUND and MESSAGE.
+lose_at_once() {
+    open_playground
+    start_game $((PLAYGROUND_WIDTH - 16)) 16
+    pointer_to $((PLAYGROUND_WIDTH + 150)) 16
+    wait_message 3
+}
+
+# end_message WAY: ends the loss message, which must have the keyboard focus, by typing WAY
+# (Return, space, Escape, alt+F4) or by clicking its OK button (WAY "OK"), which Qt lays out
+# in the box's lower right corner, its middle 52 pixels from the right and 24 from the
+# bottom. Then the playground closes.
+end_message() {
+    if [ "$1" = OK ]; then
+        client_geometry "$MESSAGE"
+        xdotool mousemove $((WIN_X + WIN_W - 52)) $((WIN_Y + WIN_H - 24)) click 1
+    else
+        xdotool key "$1"
+    fi
+    wait_for 3 "the message box to close after $1" window_absent "$MESSAGE_TITLE"
+    wait_for 3 "the playground to close" window_unmapped "$PLAYGROUND"
+}
+
 # wait_unless_caught SECONDS WHAT COMMAND...: waits for COMMAND like wait_for, but
 # returns 1 as soon as the loss message shows: a ball has caught the resting pointer.
 wait_unless_caught() {

@@ -147,6 +147,13 @@ start_window_manager() {
     wait_for 10 "openbox to manage the screen" window_manager_ready
 }
 
+# For a scenario without a window manager: ends openbox before the game starts.
+stop_window_manager() {
+    step "stop openbox"
+    stop_process "$E2E_WM_PID"
+    E2E_WM_PID=""
+}
+
 # Starts the game; its output goes to a log that a failure prints.
 start_morvane() {
     step "start morvane"

@@ -91,6 +91,49 @@ transient_for() {
     xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p'
 }
 
+# is_active ID: the window manager names window ID as the active one (_NET_ACTIVE_WINDOW).
+is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# has_focus ID: the X server's keyboard focus is on window ID (also without a window manager).
+has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+# key_reaches ID KEY: KEY, typed now without a click first, arrives at window ID: xev,
+# listening on that window alone, sees it pressed. xev says nothing once it listens, so the
+# key is typed again every tenth of a second until xev has seen it, for 3 seconds at most.
+key_reaches() {
+    local seen="$E2E_WORK/keys-seen.txt" listener reached=1
+    # What an earlier call saw must not count, nor end the listener before it runs.
+    rm -f "$seen"
+    timeout 5 xev -id "$1" -event keyboard >"$seen" 2>/dev/null &
+    listener=$!
+    local deadline=$(($(now_ms) + 3000))
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        xdotool key "$2"
+        if grep -qs '^KeyPress event' "$seen"; then
+            reached=0
+            break
+        fi
+        sleep 0.1
+    done
+    kill "$listener" 2>/dev/null
+    wait "$listener" 2>/dev/null
+    return $reached
+}
+
+# click_close_button ID: clicks the close button of the window's frame, which openbox's
+# theme puts at the right end of the title bar.
+click_close_button() {
+    local right top
+    IFS=', ' read -r _ right top _ <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p')"
+    [ -n "$top" ] || fail "window $1 has no frame"
+    client_geometry "$1"
+    xdotool mousemove $((WIN_X + WIN_W + right - 11)) $((WIN_Y - top / 2)) click 1
+}
+
 # activate ID: gives the window the keyboard focus through the window manager; gives up
 # after 3 seconds, since a modal window elsewhere may keep the focus for itself.
 activate() {
