@@ -1,6 +1,7 @@
 #include "LatencyProbe.h"
 
 #include <ctime>
+#include <pthread.h>
 
 #if MORVANE_HAVE_XTEST
 #include <X11/Xlib.h>
@@ -14,6 +15,9 @@ using namespace std::chrono_literals;
 namespace {
 // A marker that has not shown this long after its move is counted as unseen.
 constexpr auto kGiveUp = 500ms;
+// How often the server is asked while a move's marker has not shown: often enough for a
+// tenth of a millisecond's resolution, seldom enough not to keep the server from the game.
+constexpr auto kLookEvery = 100us;
 // The part of the marker looked for: the square of this half-size around the pointer lies
 // inside the red disc's bounding box, and no other marker comes that near.
 constexpr int kLookHalfSize = 14;
@@ -58,6 +62,7 @@ bool redAround(Display *display, Window root, QPoint at) {
 } // namespace
 
 void LatencyProbe::run() {
+    pthread_setname_np(pthread_self(), "latency-probe"); // apart in a profile
     const double cpuAtStart = threadCpuSeconds();
     Display *display = XOpenDisplay(nullptr);
     if (!display) return;
@@ -68,8 +73,11 @@ void LatencyProbe::run() {
         XTestFakeMotionEvent(display, -1, to.x(), to.y(), 0);
         XFlush(display);
         bool seen = false;
-        while (!stopping_ && Clock::now() - moved < kGiveUp)
+        for (Clock::time_point look = moved; !stopping_ && look - moved < kGiveUp;
+             look += kLookEvery) {
+            std::this_thread::sleep_until(look);
             if ((seen = redAround(display, root, to))) break;
+        }
         if (stopping_) break;
         if (seen)
             result_.milliseconds.push_back(

@@ -80,6 +80,38 @@ void writeBox(QImage &image, const QRect &box, QRgb outline, QRgb inside) {
         model = row;
     }
 }
+// The pixels of one row of the ellipse inscribed in a box: those whose middle lies inside it,
+// as [first, last]; empty (first > last) for a row outside the box.
+struct Span {
+    int first = 1, last = 0;
+};
+Span ellipseRow(const QRect &box, int y) {
+    if (y < box.top() || y > box.bottom()) return {};
+    const double a = box.width() / 2.0, b = box.height() / 2.0;
+    const double dy = (y + 0.5 - (box.top() + b)) / b;
+    const double half = a * std::sqrt(std::max(0.0, 1.0 - dy * dy));
+    const double middle = box.left() + a;
+    // Pixel x is inside when |x + 0.5 - middle| <= half.
+    return {int(std::ceil(middle - half - 0.5)), int(std::floor(middle + half - 0.5))};
+}
+
+// Writes the ellipse inscribed in a box straight into the pixels of a surface with one pixel
+// per point, filled, with a one-pixel outline: the pixels of the ellipse next to one outside
+// it. The marker follows every move of the pointer, and a painter would cost many times
+// this.
+void writeEllipse(QImage &image, const QRect &box, QRgb outline, QRgb inside) {
+    const QRect visible = box & image.rect();
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const Span row = ellipseRow(box, y), above = ellipseRow(box, y - 1),
+                   below = ellipseRow(box, y + 1);
+        // Inside pixels have their neighbours on all four sides in the ellipse.
+        const int innerFirst = std::max({row.first + 1, above.first, below.first});
+        const int innerLast = std::min({row.last - 1, above.last, below.last});
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = std::max(row.first, 0); x <= std::min(row.last, image.width() - 1); ++x)
+            line[x] = x >= innerFirst && x <= innerLast ? inside : outline;
+    }
+}
 } // namespace
 
 // The device pixels a drawing inside a box of client pixels may touch. Between device
@@ -154,16 +186,16 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty()) return;
-    QPainter &p = painter();
-    p.setPen(ToQColor(Pen.Color));
-    p.setBrush(ToQColor(Brush.Color));
-    // The outline is centred on the ellipse's path: the path runs half a pen inside the box,
-    // so that the outline ends at the box's edges. At one device pixel per point the painter
-    // puts a one-pixel pen on the pixels right and below the path, one pixel less wide.
-    if (image_.devicePixelRatio() == 1.0)
-        p.drawEllipse(box.adjusted(0, 0, -1, -1));
-    else
+    if (image_.devicePixelRatio() == 1.0) {
+        writeEllipse(image_, box, ToQColor(Pen.Color).rgb(), ToQColor(Brush.Color).rgb());
+    } else {
+        QPainter &p = painter();
+        p.setPen(ToQColor(Pen.Color));
+        p.setBrush(ToQColor(Brush.Color));
+        // The outline is centred on the ellipse's path: the path runs half a pen inside the
+        // box, so that the outline ends at the box's edges.
         p.drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     markDirty(deviceCover(box));
 }
 

@@ -222,6 +222,44 @@ class CanvasTest : public StrictTest {
         QCOMPARE(c->Pixel(49, 49), clSilver);
     }
 
+    // The inscribed ellipse of boxes of any shape: painted only inside its box, touching all
+    // four sides, each row one run, the same mirrored left to right and top to bottom, and
+    // outlined in the pen colour exactly where a painted pixel has an unpainted neighbour.
+    void ellipsesOfAnySize_data() {
+        QTest::addColumn<QRect>("box");
+        QTest::newRow("the marker") << QRect(10, 8, 30, 30);
+        QTest::newRow("odd") << QRect(5, 5, 21, 21);
+        QTest::newRow("wide") << QRect(2, 20, 45, 9);
+        QTest::newRow("tall") << QRect(30, 1, 7, 38);
+        QTest::newRow("tiny") << QRect(4, 4, 3, 2);
+        QTest::newRow("one pixel") << QRect(7, 7, 1, 1);
+    }
+    void ellipsesOfAnySize() {
+        QFETCH(QRect, box);
+        TCanvas c;
+        c.Resize(50, 40, 1, clSilver);
+        c.Pen.Color = clRed;
+        c.Brush.Color = clLime;
+        c.Ellipse(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+        auto painted = [&](int x, int y) { return c.Pixel(x, y) != clSilver; };
+        QRect ink;
+        for (int y = 0; y < 40; ++y) {
+            int runs = 0;
+            for (int x = 0; x < 50; ++x) {
+                if (!painted(x, y)) continue;
+                ink |= QRect(x, y, 1, 1);
+                if (x == 0 || !painted(x - 1, y)) ++runs;
+                const QPoint mirror(box.left() + box.right() - x, box.top() + box.bottom() - y);
+                QVERIFY(painted(mirror.x(), y) && painted(x, mirror.y()));
+                const bool edge = !painted(x - 1, y) || !painted(x + 1, y) || !painted(x, y - 1) ||
+                                  !painted(x, y + 1);
+                QCOMPARE(c.Pixel(x, y), edge ? clRed : clLime);
+            }
+            QVERIFY(runs <= 1);
+        }
+        QCOMPARE(ink, box);
+    }
+
     void textSitsOnTheBrushColour() {
         SilverForm form;
         TCanvas *c = form.Canvas;
