@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include "Placement.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -125,8 +127,7 @@ void TForm::paintEvent(QPaintEvent *event) {
 }
 
 void TForm::centreOnScreen() {
-    const QRect screen = this->screen()->availableGeometry();
-    move(screen.center() - QPoint(width() / 2, height() / 2));
+    CentreOnPlayersMonitor(this);
 }
 
 void TForm::showEvent(QShowEvent *event) {
