@@ -8,3 +8,5 @@ source "$E2E_LIB/windows.sh"
 source "$E2E_LIB/pixels.sh"
 # shellcheck source=lib/morvane.sh
 source "$E2E_LIB/morvane.sh"
+# shellcheck source=lib/monitors.sh
+source "$E2E_LIB/monitors.sh"
