@@ -10,3 +10,5 @@ source "$E2E_LIB/pixels.sh"
 source "$E2E_LIB/morvane.sh"
 # shellcheck source=lib/monitors.sh
 source "$E2E_LIB/monitors.sh"
+# shellcheck source=lib/wayland.sh
+source "$E2E_LIB/wayland.sh"
