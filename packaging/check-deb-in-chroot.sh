@@ -56,10 +56,16 @@ for fs in proc dev dev/pts; do
     mounted+=("$root/$fs")
 done
 
-# Debian keeps games in /usr/games, on every user's PATH.
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root "$@"; }
+# As in a player's session: Debian keeps games in /usr/games, on every user's PATH; a UTF-8
+# locale and a private runtime folder.
+in_root() {
+    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root \
+        LANG=C.UTF-8 XDG_RUNTIME_DIR=/tmp/runtime "$@"
+}
 
 cp "$deb" "$root/tmp/"
+mkdir -p "$root/tmp/runtime"
+chmod 700 "$root/tmp/runtime"
 in_root apt-get update -q
 echo "== apt-get install ./$(basename "$deb") (no recommends: declared dependencies only)"
 in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive \
@@ -97,7 +103,8 @@ if [ -n "$window" ]; then
     in_root env DISPLAY="$display" xwininfo -id "$window" |
         grep -E 'xwininfo|Absolute|Width|Height|Map State'
     # Qt puts the window icon it drew from the SVG into _NET_WM_ICON: width, height, pixels.
-    icon=$(in_root env DISPLAY="$display" xprop -id "$window" _NET_WM_ICON | head -c 120)
+    icon=$(in_root env DISPLAY="$display" xprop -id "$window" _NET_WM_ICON)
+    icon=${icon:0:120}
     echo "icon: $icon"
     [[ $icon == *"CARDINAL) = "* ]] || { echo "check-deb-in-chroot: no window icon" >&2; status=1; }
     # A player's click on "Exit" ends the program.
