@@ -117,16 +117,19 @@ wayland_parent_of() {
         tail -n 1 | sed -E 's/.*\(xdg_toplevel[@#]([0-9]+)\)/\1/'
 }
 
-# find_on_weston COLOUR W H NAME: a region of exactly COLOUR and size W x H on weston's
-# output, as a window's client area of that colour shows; sets FOUND_X FOUND_Y to its
-# top-left corner on the screen.
+# find_on_weston COLOUR W H NAME: a window's client area of size W x H, all of COLOUR, on
+# weston's output; sets FOUND_X FOUND_Y to its top-left corner on the screen. Qt draws the
+# windows' frames itself on Wayland, and Qt 6.8 draws their sides and bottom edge in white:
+# a white client area then shows a few pixels wider and taller, below the title bar and
+# centred between the sides.
 find_on_weston() {
     shot "$WESTON_WINDOW" "$4"
     local region
-    region=$(colour_regions "$SHOT" "$1" | awk -v w="$2" -v h="$3" '$1 == w && $2 == h { print; exit }')
+    region=$(colour_regions "$SHOT" "$1" | awk -v w="$2" -v h="$3" \
+        '$1 >= w && $1 <= w + 8 && $2 >= h && $2 <= h + 8 { print; exit }')
     [ -n "$region" ] || return 1
-    local x y
-    read -r _ _ x y _ <<<"$region"
-    FOUND_X=$((WESTON_X + x))
+    local width x y
+    read -r width _ x y _ <<<"$region"
+    FOUND_X=$((WESTON_X + x + (width - $2) / 2))
     FOUND_Y=$((WESTON_Y + y))
 }
