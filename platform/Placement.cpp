@@ -28,9 +28,14 @@ QScreen *playersMonitor(const QWidget *window) {
 
 void CentreOnPlayersMonitor(QWidget *window) {
     if (!windowsPlaceThemselves()) return;
-    const QRect area = playersMonitor(window)->availableGeometry();
+    QScreen *monitor = playersMonitor(window);
+    const QRect area = monitor->availableGeometry();
     QPoint topLeft = area.center() - QPoint(window->width() / 2, window->height() / 2);
     topLeft.setX(std::max(topLeft.x(), area.left()));
     topLeft.setY(std::max(topLeft.y(), area.top()));
+    // Qt reads a window's position in the scaled coordinates of the window's own screen;
+    // with a scale factor other than 1, a place on another monitor comes out right only once
+    // the window belongs to that monitor (Qt 6.8 moves it elsewhere otherwise).
+    window->setScreen(monitor);
     window->move(topLeft);
 }
