@@ -1,6 +1,8 @@
-// Where forms open on two monitors side by side, A (primary, left) and B (right), each
-// 1024x768: a form of its own centred on the monitor under the pointer, a form with an
-// owner centred on the monitor that holds its owner, wherever the pointer is.
+// Where forms open on two monitors side by side, A (primary, left) and B (right): a form of
+// its own centred on the monitor under the pointer, a form with an owner centred on the
+// monitor that holds the middle of its owner, wherever the pointer is. The suite runs at
+// scale factor 1 and again at 1.25, where Qt's coordinates of the two monitors differ from
+// the pixels.
 #include "Form.h"
 
 #include "TestSupport.h"
@@ -12,6 +14,36 @@
 #include <memory>
 
 namespace {
+const QSize kMenu(493, 292);
+const QSize kPlayground(382, 489);
+
+QScreen *monitor(const QString &name) {
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->name() == name) return screen;
+    qFatal("no monitor %s", qPrintable(name));
+}
+
+// A place on a monitor: its middle, or a top corner, moved by an offset.
+enum class Spot { Middle, TopLeft, TopRight };
+QPoint on(const QString &name, Spot spot, QPoint offset = {}) {
+    const QRect area = monitor(name)->geometry();
+    switch (spot) {
+    case Spot::Middle:
+        return area.center() + offset;
+    case Spot::TopLeft:
+        return area.topLeft() + offset;
+    case Spot::TopRight:
+        return area.topRight() + offset;
+    }
+    return {};
+}
+
+// Where a form of that size stands centred on the monitor's free area.
+QRect centredOn(const QString &name, QSize size) {
+    const QRect area = monitor(name)->availableGeometry();
+    return QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
+
 // A form as the window descriptions make them: fixed size, centred when first shown.
 std::unique_ptr<TForm> centredForm(QSize size, QWidget *owner = nullptr) {
     auto form = std::make_unique<TForm>(owner);
@@ -26,10 +58,8 @@ void showAndWait(QWidget *window) {
     window->show();
     if (!QTest::qWaitForWindowExposed(window)) qFatal("the window was never shown");
 }
-
-const QSize kMenu(493, 292);
-const QSize kPlayground(382, 489);
 } // namespace
+Q_DECLARE_METATYPE(Spot)
 
 class PlacementTest : public StrictTest {
     Q_OBJECT
@@ -39,52 +69,61 @@ class PlacementTest : public StrictTest {
         // The test's platform configuration gives the offscreen platform two monitors.
         const QList<QScreen *> screens = QGuiApplication::screens();
         QCOMPARE(screens.size(), 2);
-        QCOMPARE(screens[0]->geometry(), QRect(0, 0, 1024, 768));
-        QCOMPARE(screens[1]->geometry(), QRect(1024, 0, 1024, 768));
+        QCOMPARE(screens[0]->name(), QString("A"));
+        QCOMPARE(screens[1]->name(), QString("B"));
+        QVERIFY(screens[0]->geometry().right() < screens[1]->geometry().left());
         QCOMPARE(QGuiApplication::primaryScreen(), screens[0]);
     }
 
     void formOfItsOwnOpensUnderThePointer_data() {
-        QTest::addColumn<QPoint>("pointer");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QPoint>("topLeft");
-        QTest::newRow("pointer on A") << QPoint(100, 700) << kMenu << QPoint(265, 237);
-        QTest::newRow("pointer on B") << QPoint(1500, 300) << kMenu << QPoint(1289, 237);
-        QTest::newRow("pointer on B's first column")
-            << QPoint(1024, 0) << kMenu << QPoint(1289, 237);
-        // Too big to centre: the title bar stays on the monitor.
-        QTest::newRow("larger than B") << QPoint(1500, 300) << QSize(1200, 900) << QPoint(1024, 0);
+        QTest::addColumn<QString>("pointerOn");
+        QTest::addColumn<Spot>("spot");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pointer on A") << "A" << Spot::Middle << "A";
+        QTest::newRow("pointer on B") << "B" << Spot::Middle << "B";
+        QTest::newRow("pointer on B's first pixel") << "B" << Spot::TopLeft << "B";
     }
     void formOfItsOwnOpensUnderThePointer() {
-        QFETCH(QPoint, pointer);
-        QFETCH(QSize, size);
-        QFETCH(QPoint, topLeft);
-        QCursor::setPos(pointer);
+        QFETCH(QString, pointerOn);
+        QFETCH(Spot, spot);
+        QFETCH(QString, expected);
+        QCursor::setPos(on(pointerOn, spot));
+        const auto form = centredForm(kMenu);
+        showAndWait(form.get());
+        QCOMPARE(form->geometry(), centredOn(expected, kMenu));
+        QCOMPARE(form->screen(), monitor(expected));
+    }
+
+    // Too big to centre: the title bar stays on the monitor.
+    void largerThanItsMonitorKeepsItsCornerOnIt() {
+        QCursor::setPos(on("B", Spot::Middle));
+        const QSize size = monitor("B")->availableGeometry().size() + QSize(100, 100);
         const auto form = centredForm(size);
         showAndWait(form.get());
-        QCOMPARE(form->geometry(), QRect(topLeft, size));
+        QCOMPARE(form->geometry(), QRect(monitor("B")->availableGeometry().topLeft(), size));
     }
 
     // The owner stands where the player left it; the pointer may be anywhere by then.
     void ownedFormOpensOnItsOwnersMonitor_data() {
-        QTest::addColumn<QPoint>("ownerAt");
+        QTest::addColumn<QPoint>("ownerMiddle");
         QTest::addColumn<QPoint>("pointer");
-        QTest::addColumn<QPoint>("topLeft");
+        QTest::addColumn<QString>("expected");
         QTest::newRow("owner on B, pointer on A")
-            << QPoint(1300, 200) << QPoint(100, 100) << QPoint(1344, 139);
+            << on("B", Spot::Middle) << on("A", Spot::Middle) << "B";
         QTest::newRow("owner on A, pointer on B")
-            << QPoint(200, 200) << QPoint(1500, 100) << QPoint(320, 139);
-        QTest::newRow("owner across both, mostly on B")
-            << QPoint(800, 300) << QPoint(100, 100) << QPoint(1344, 139);
-        QTest::newRow("owner across both, mostly on A")
-            << QPoint(700, 300) << QPoint(1500, 100) << QPoint(320, 139);
+            << on("A", Spot::Middle) << on("B", Spot::Middle) << "A";
+        QTest::newRow("owner across both, its middle on B")
+            << on("B", Spot::TopLeft, {10, 300}) << on("A", Spot::Middle) << "B";
+        QTest::newRow("owner across both, its middle on A")
+            << on("A", Spot::TopRight, {-10, 300}) << on("B", Spot::Middle) << "A";
     }
     void ownedFormOpensOnItsOwnersMonitor() {
-        QFETCH(QPoint, ownerAt);
+        QFETCH(QPoint, ownerMiddle);
         QFETCH(QPoint, pointer);
-        QFETCH(QPoint, topLeft);
+        QFETCH(QString, expected);
         const auto owner = centredForm(kMenu);
         owner->SetPosition("poDesigned");
+        const QPoint ownerAt = ownerMiddle - QPoint(kMenu.width() / 2, kMenu.height() / 2);
         owner->move(ownerAt);
         showAndWait(owner.get());
         QCOMPARE(owner->pos(), ownerAt);
@@ -92,17 +131,18 @@ class PlacementTest : public StrictTest {
         QCursor::setPos(pointer);
         const auto form = centredForm(kPlayground, owner.get());
         showAndWait(form.get());
-        QCOMPARE(form->geometry(), QRect(topLeft, kPlayground));
+        QCOMPARE(form->geometry(), centredOn(expected, kPlayground));
+        QCOMPARE(form->screen(), monitor(expected));
     }
 
     // Centred once, when first shown: a form the player moved stays where it was put.
     void shownAgainStaysWhereItWasMoved() {
-        QCursor::setPos(1500, 300);
+        QCursor::setPos(on("B", Spot::Middle));
         const auto form = centredForm(kMenu);
         showAndWait(form.get());
         form->hide();
         form->move(40, 50);
-        QCursor::setPos(100, 100);
+        QCursor::setPos(on("A", Spot::Middle));
         showAndWait(form.get());
         QCOMPARE(form->pos(), QPoint(40, 50));
     }
