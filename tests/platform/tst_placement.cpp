@@ -135,16 +135,18 @@ class PlacementTest : public StrictTest {
         QCOMPARE(form->screen(), monitor(expected));
     }
 
-    // Centred once, when first shown: a form the player moved stays where it was put.
+    // Centred once, when first shown: a form the player moved stays where it was put, even
+    // with the pointer on the other monitor.
     void shownAgainStaysWhereItWasMoved() {
         QCursor::setPos(on("B", Spot::Middle));
         const auto form = centredForm(kMenu);
         showAndWait(form.get());
         form->hide();
-        form->move(40, 50);
+        const QPoint movedTo = on("B", Spot::TopLeft, {40, 50});
+        form->move(movedTo);
         QCursor::setPos(on("A", Spot::Middle));
         showAndWait(form.get());
-        QCOMPARE(form->pos(), QPoint(40, 50));
+        QCOMPARE(form->pos(), movedTo);
     }
 };
 
