@@ -1,13 +1,16 @@
 #include "Program.h"
 
 #include "Application.h"
+#include "CommandLine.h"
 #include "Icon.h"
 #include "uMenue.h"
 
-void StartProgram(int &argc, char **argv) {
+bool StartProgram(int &argc, char **argv) {
     Application.Initialize(argc, argv);
+    if (!AcceptRemainingArguments(argc, argv)) return false;
     Application.MainFormOnTaskBar = true;
     Application.Title = "Mor-Vane";
     Application.SetIcon(kIconResource, kDesktopEntry);
     Application.CreateForm(Form2);
+    return true;
 }

@@ -1,7 +1,12 @@
 #include "Application.h"
+#include "CommandLine.h"
 #include "Program.h"
 
 int main(int argc, char *argv[]) {
-    StartProgram(argc, argv);
-    return Application.Run();
+    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) return *answered;
+    const bool started = StartProgram(argc, argv);
+    // Shows the menu and runs the game; when nothing was started, only ends the Qt
+    // application that Initialize made.
+    const int code = Application.Run();
+    return started ? code : kBadCommandLine;
 }

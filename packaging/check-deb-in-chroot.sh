@@ -1,27 +1,42 @@
 #!/usr/bin/env bash
-# Installs the .deb into a bare Debian 12 root with apt-get, as a player's machine would,
-# then starts morvane there under Xvfb and waits for its menu window. Run as root; slow
+# Installs the .deb into a bare Debian root of the given release (bookworm for Debian 12,
+# trixie for Debian 13) with apt-get, as a player's machine would, then starts morvane there
+# under Xvfb, waits for its menu window with its icon and clicks "Exit". Run as root; slow
 # (it downloads a base system and Qt), so it is no part of ./dev test.
-#   packaging/check-deb-in-chroot.sh build/morvane_1.0.0_amd64.deb [root dir] [display]
+#   packaging/check-deb-in-chroot.sh RELEASE build/package/morvane_1.0.0_amd64.deb [root dir] [display]
 set -euo pipefail
 
-deb=$(realpath "$1")
-root=$(realpath -m "${2:-build/deb-check/root}")
-display=${3:-:27}
+usage="usage: packaging/check-deb-in-chroot.sh bookworm|trixie DEB [root dir] [display]"
+[ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+release=$1
+deb=$(realpath "$2")
+root=$(realpath -m "${3:-build/deb-check/$release}")
+display=${4:-:27}
 mirror=http://deb.debian.org/debian
 menu_caption="Morvane, a little mouse-ability-game"
 
 [ "$(id -u)" -eq 0 ] || { echo "check-deb-in-chroot: run as root" >&2; exit 2; }
+[ -f "$deb" ] || { echo "check-deb-in-chroot: no package at $2" >&2; exit 2; }
 command -v debootstrap >/dev/null || apt-get install -y -q debootstrap </dev/null
 
 if [ ! -x "$root/usr/bin/apt-get" ]; then
-    debootstrap --variant=minbase bookworm "$root" "$mirror"
+    debootstrap --variant=minbase "$release" "$root" "$mirror"
 fi
-# The same Debian archive the host uses, updates and security included.
-if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/"
-    rm -f "$root/etc/apt/sources.list"
-fi
+# The release's archive with its updates and security fixes, as a player's machine has it.
+rm -f "$root/etc/apt/sources.list"
+cat >"$root/etc/apt/sources.list.d/debian.sources" <<SOURCES
+Types: deb
+URIs: $mirror
+Suites: $release $release-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb
+URIs: http://deb.debian.org/debian-security
+Suites: $release-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
 
 mounted=()
 cleanup() {
@@ -41,14 +56,25 @@ for fs in proc dev dev/pts; do
     mounted+=("$root/$fs")
 done
 
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+# As in a player's session: Debian keeps games in /usr/games, on every user's PATH; a UTF-8
+# locale and a private runtime folder.
+in_root() {
+    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root \
+        LANG=C.UTF-8 XDG_RUNTIME_DIR=/tmp/runtime "$@"
+}
 
 cp "$deb" "$root/tmp/"
+mkdir -p "$root/tmp/runtime"
+chmod 700 "$root/tmp/runtime"
 in_root apt-get update -q
 echo "== apt-get install ./$(basename "$deb") (no recommends: declared dependencies only)"
 in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -q --no-install-recommends ./$(basename "$deb")" </dev/null
 in_root dpkg -L morvane
+echo "== what apt chose for the SVG plugins and the fonts"
+in_root dpkg-query -W -f='${Package} ${Version} ${Status}\n' qt6-svg-plugins libqt6svg6 \
+    fonts-dejavu-core fonts-comic-neue 2>/dev/null | grep 'ok installed' || true
+in_root morvane --version
 in_root fc-match "Segoe Print" || true
 in_root fc-match "Comic Neue"
 in_root fc-match "DejaVu Sans"
@@ -77,7 +103,8 @@ if [ -n "$window" ]; then
     in_root env DISPLAY="$display" xwininfo -id "$window" |
         grep -E 'xwininfo|Absolute|Width|Height|Map State'
     # Qt puts the window icon it drew from the SVG into _NET_WM_ICON: width, height, pixels.
-    icon=$(in_root env DISPLAY="$display" xprop -id "$window" _NET_WM_ICON | head -c 120)
+    icon=$(in_root env DISPLAY="$display" xprop -id "$window" _NET_WM_ICON)
+    icon=${icon:0:120}
     echo "icon: $icon"
     [[ $icon == *"CARDINAL) = "* ]] || { echo "check-deb-in-chroot: no window icon" >&2; status=1; }
     # A player's click on "Exit" ends the program.

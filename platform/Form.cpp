@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "Focus.h"
+#include "Placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,8 +171,7 @@ void TForm::paintEvent(QPaintEvent *event) {
 }
 
 void TForm::centreOnScreen() {
-    const QRect screen = this->screen()->availableGeometry();
-    move(screen.center() - QPoint(width() / 2, height() / 2));
+    CentreOnPlayersMonitor(this);
 }
 
 void TForm::showEvent(QShowEvent *event) {

@@ -37,7 +37,8 @@ class TForm : public QWidget, public FrameClient {
     // "bsDialog": fixed size, no minimise or maximise; "bsSizeable": a normal frame.
     QString BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(const QString &style);
-    // "poScreenCenter" centres the window on its screen when first shown.
+    // "poScreenCenter" centres the window when first shown, on the monitor of the form that
+    // opened it, or for a form of its own on the monitor under the pointer.
     QString Position() const { return position_; }
     void SetPosition(const QString &position);
 

@@ -108,7 +108,8 @@ xrandr --setmonitor LEFT 1280/338x1024/270+0+0 screen >/dev/null &&
     xrandr --setmonitor RIGHT 1280/338x1024/270+1280+0 none >/dev/null ||
     fail "xrandr cannot split the screen into two monitors"
 export QT_SCREEN_SCALE_FACTORS="LEFT=1;RIGHT=2"
-FACTOR=1 # the game starts on the left monitor
+FACTOR=1 # the game opens where the pointer is: on the left monitor
+xdotool mousemove 300 300
 start_morvane
 wait_menu
 play_until_uncaught god_mode_game

@@ -8,3 +8,7 @@ source "$E2E_LIB/windows.sh"
 source "$E2E_LIB/pixels.sh"
 # shellcheck source=lib/morvane.sh
 source "$E2E_LIB/morvane.sh"
+# shellcheck source=lib/monitors.sh
+source "$E2E_LIB/monitors.sh"
+# shellcheck source=lib/wayland.sh
+source "$E2E_LIB/wayland.sh"

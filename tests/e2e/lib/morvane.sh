@@ -13,6 +13,7 @@ LIME='#00FF00'
 RED='#FF0000'
 SILVER='#C0C0C0'
 BLACK='#000000'
+WHITE='#FFFFFF'
 
 # Points in the menu's client area: on each label's text, and on white space below both.
 START_LABEL_POINT=(252 95)

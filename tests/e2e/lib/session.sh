@@ -23,6 +23,9 @@ E2E_WORK=""
 E2E_XVFB_PID=""
 E2E_WM_PID=""
 E2E_WATCHDOG_PID=""
+# Servers a test starts besides X and the window manager (a Wayland compositor): stopped
+# after the game, before the window manager.
+E2E_SERVER_PIDS=()
 E2E_START_MS=0
 MORVANE_PID=""
 
@@ -218,6 +221,8 @@ e2e_end() {
         keep_evidence "$status"
     fi
     [ -n "$MORVANE_PID" ] && stop_process "$MORVANE_PID"
+    local server
+    for server in "${E2E_SERVER_PIDS[@]}"; do stop_process "$server"; done
     [ -n "$E2E_WM_PID" ] && stop_process "$E2E_WM_PID"
     [ -n "$E2E_XVFB_PID" ] && stop_process "$E2E_XVFB_PID"
     [ -n "$E2E_WATCHDOG_PID" ] && kill "$E2E_WATCHDOG_PID" 2>/dev/null

@@ -72,14 +72,25 @@ expect_client_size() {
     fi
 }
 
-# expect_centred ID: the client area's centre lies at the screen's centre, allowing for
-# the window manager's frame (a title bar above, thin borders at the sides).
+# The monitor new windows are expected to open on, as "X Y W H"; empty for the whole screen.
+CENTRE_AREA=()
+
+# expect_centred ID: the client area's centre lies at the centre of CENTRE_AREA (the screen
+# unless set), allowing for the window manager's frame (a title bar above, thin borders at
+# the sides).
 expect_centred() {
     client_geometry "$1"
-    screen_size
-    local dx=$((2 * WIN_X + WIN_W - SCREEN_W)) dy=$((2 * WIN_Y + WIN_H - SCREEN_H))
+    local x=0 y=0 w h
+    if [ ${#CENTRE_AREA[@]} -eq 4 ]; then
+        read -r x y w h <<<"${CENTRE_AREA[*]}"
+    else
+        screen_size
+        w=$SCREEN_W
+        h=$SCREEN_H
+    fi
+    local dx=$((2 * (WIN_X - x) + WIN_W - w)) dy=$((2 * (WIN_Y - y) + WIN_H - h))
     ((dx >= -20 && dx <= 20 && dy >= -60 && dy <= 60)) ||
-        fail "$(window_name "$1") at ${WIN_X},${WIN_Y} size ${WIN_W}x${WIN_H} is not centred on ${SCREEN_W}x${SCREEN_H}"
+        fail "$(window_name "$1") at ${WIN_X},${WIN_Y} size ${WIN_W}x${WIN_H} is not centred on ${w}x${h}+${x}+${y}"
 }
 
 # has_state ID ATOM: the window manager lists ATOM in the window's _NET_WM_STATE.
