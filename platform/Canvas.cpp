@@ -117,8 +117,8 @@ void writeEllipse(QImage &image, const QRect &box, QRgb outline, QRgb inside) {
 // The device pixels a drawing inside a box of client pixels may touch. Between device
 // pixels a painter's rounding may take one more on either side.
 QRect TCanvas::deviceCover(const QRect &area) const {
-    const qreal ratio = image_.devicePixelRatio();
-    if (ratio == 1.0) return area & image_.rect();
+    const qreal ratio = ratio_;
+    if (ratio == 1.0) return area; // copying clips it to the surface
     const int left = int(std::floor(area.left() * ratio)) - 1;
     const int top = int(std::floor(area.top() * ratio)) - 1;
     const int right = int(std::ceil((area.right() + 1) * ratio)) + 1; // excluded
@@ -170,8 +170,8 @@ void TCanvas::markDirty(const QRect &deviceArea) {
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty()) return;
-    if (image_.devicePixelRatio() == 1.0) {
-        writeBox(image_, box, ToQColor(Pen.Color).rgb(), ToQColor(Brush.Color).rgb());
+    if (ratio_ == 1.0) {
+        writeBox(image_, box, ToQRgb(Pen.Color), ToQRgb(Brush.Color));
     } else {
         QPainter &p = painter();
         p.fillRect(box, ToQColor(Pen.Color));
@@ -186,8 +186,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty()) return;
-    if (image_.devicePixelRatio() == 1.0) {
-        writeEllipse(image_, box, ToQColor(Pen.Color).rgb(), ToQColor(Brush.Color).rgb());
+    if (ratio_ == 1.0) {
+        writeEllipse(image_, box, ToQRgb(Pen.Color), ToQRgb(Brush.Color));
     } else {
         QPainter &p = painter();
         p.setPen(ToQColor(Pen.Color));
@@ -201,7 +201,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void TCanvas::TextOut(int x, int y, const String &text) {
     CachedText &c = textCache_;
-    const qreal ratio = image_.devicePixelRatio();
+    const qreal ratio = ratio_;
     const bool cached =
         !c.image.isNull() && c.background == Brush.Color && c.text == text && c.font == Font;
     // Written whole at the device pixel nearest to (x, y), never resampled.
@@ -230,7 +230,7 @@ void TCanvas::TextOut(int x, int y, const String &text) {
 
 TColor TCanvas::Pixel(int x, int y) const {
     // The device pixel at the middle of the client pixel.
-    const qreal ratio = image_.devicePixelRatio();
+    const qreal ratio = ratio_;
     const QPoint p(int(std::floor((x + 0.5) * ratio)), int(std::floor((y + 0.5) * ratio)));
     if (!image_.rect().contains(p)) return clBlack;
     return FromQColor(image_.pixelColor(p));
@@ -240,12 +240,13 @@ void TCanvas::Resize(int width, int height, qreal devicePixelRatio, TColor backg
     finishDrawing();
     image_ = QImage(QSize(width, height) * devicePixelRatio, QImage::Format_RGB32);
     image_.setDevicePixelRatio(devicePixelRatio);
+    ratio_ = devicePixelRatio;
     textCache_ = {};
     Clear(background);
 }
 
 void TCanvas::SetDevicePixelRatio(qreal devicePixelRatio) {
-    if (image_.isNull() || devicePixelRatio == image_.devicePixelRatio()) return;
+    if (image_.isNull() || devicePixelRatio == ratio_) return;
     finishDrawing();
     const QSize size = image_.deviceIndependentSize().toSize();
     QImage denser(size * devicePixelRatio, QImage::Format_RGB32);
@@ -255,6 +256,7 @@ void TCanvas::SetDevicePixelRatio(qreal devicePixelRatio) {
         p.drawImage(QRect(QPoint(0, 0), size), image_);
     }
     image_ = std::move(denser);
+    ratio_ = devicePixelRatio;
     textCache_ = {};
     intactText_.reset();
     markDirty(image_.rect());
@@ -270,7 +272,7 @@ void TCanvas::Clear(TColor background) {
 
 void TCanvas::Present(QPainter &target, const QRegion &area) {
     finishDrawing();
-    const qreal ratio = image_.devicePixelRatio();
+    const qreal ratio = ratio_;
     QPaintEngine *engine = target.paintEngine();
     QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
     const QTransform toDevice = target.deviceTransform();
@@ -293,14 +295,14 @@ void TCanvas::Present(QPainter &target, const QRegion &area) {
 }
 
 QRegion TCanvas::TakeDirty() {
-    const QRegion region = dirty_.ClientCover(image_.devicePixelRatio());
+    const QRegion region = dirty_.ClientCover(ratio_);
     dirty_.Clear();
     inputDirty_.Clear();
     return region;
 }
 
 QRegion TCanvas::TakeInputDirty() {
-    const QRegion region = inputDirty_.ClientCover(image_.devicePixelRatio());
+    const QRegion region = inputDirty_.ClientCover(ratio_);
     inputDirty_.Clear();
     return region;
 }

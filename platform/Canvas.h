@@ -60,7 +60,7 @@ class TCanvas {
     void Resize(int width, int height, qreal devicePixelRatio, TColor background);
     // Keeps the picture at a new density until it is drawn again.
     void SetDevicePixelRatio(qreal devicePixelRatio);
-    qreal DevicePixelRatio() const { return image_.devicePixelRatio(); }
+    qreal DevicePixelRatio() const { return ratio_; }
     void Clear(TColor background);
     // Copies the surface into what the painter paints on, for the area it is painting.
     void Present(QPainter &target, const QRegion &area);
@@ -87,6 +87,7 @@ class TCanvas {
     void markDirty(const QRect &deviceArea);
 
     QImage image_;
+    qreal ratio_ = 1; // the image's device pixel ratio, read at every drawing
     std::optional<QPainter> painter_;
     DirtyArea dirty_;
     DirtyArea inputDirty_;
