@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimeZone>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -360,12 +361,12 @@ class BestTimesTest : public StrictTest {
         QCOMPARE(store.Recorded(), 2);
     }
 
-    // The file's text: the issue's shape, one entry a line, dates with their offsets.
+    // The file's text: its fixed shape, one entry a line, dates with their offsets.
     void fileText() {
         const QList<TBestTime> table{
-            {37, 12, QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30), Qt::OffsetFromUTC, 3600)},
-            {37, 12, QDateTime(QDate(2026, 12, 16), QTime(9, 5, 0), Qt::OffsetFromUTC, -12600)},
-            {0, 5, QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0), Qt::UTC)},
+            {37, 12, QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30), QTimeZone(3600))},
+            {37, 12, QDateTime(QDate(2026, 12, 16), QTime(9, 5, 0), QTimeZone(-12600))},
+            {0, 5, QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0), QTimeZone(0))},
         };
         const QByteArray text = FormatBestTimes(table);
         QCOMPARE(text, QByteArray(R"({
