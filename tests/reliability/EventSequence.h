@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,17 @@ struct Step {
     int index; // place in the generated sequence, kept when steps are dropped
 };
 
+// What a step's numbers mean for its act. Worked out in one place, so that a sequence is
+// described as it runs.
+struct StepArgs {
+    QPoint point;         // Click, DoubleClick, MoveInside, MoveOntoBall without balls: in
+                          // the playground; MoveOutside: left of it
+    char key = 0;         // Key
+    int which = 0;        // MoveOntoBall: a ball of the game, TickBall: a running ball (modulo)
+    int milliseconds = 0; // AdvanceTime, ClockSecond
+};
+StepArgs Decode(const Step &step);
+
 QString Describe(const Step &step);
 
 // A short random sequence of steps, the same for the same seed.
@@ -47,9 +59,11 @@ struct Tally {
 // Drives the menu and the playgrounds it opens through the steps, each step run from
 // the event loop that is current at that moment (a playground's modal loop, the loss
 // message's loop), and checks the game after every step. Returns what went wrong first,
-// or an empty text. The random generator of the game is seeded from the seed.
+// or an empty text. The random generator of the game is seeded from the seed. A run that
+// has not ended after a minute fails with a text that TimedOut recognises.
 QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps,
                  Tally *tally = nullptr);
+bool TimedOut(const QString &failure);
 
 // Drops steps from a failing sequence as long as it keeps failing.
 std::vector<Step> Shrink(TForm2 *menu, std::uint64_t seed, std::vector<Step> steps);

@@ -17,11 +17,10 @@ std::uint64_t fromEnvironment(const char *name, std::uint64_t fallback) {
     return ok ? value : fallback;
 }
 
-QString report(std::uint64_t seed, const QString &failure, const std::vector<Step> &steps) {
-    QString text = QString("seed %1: %2\nshortest sequence found (%3 steps):")
-                       .arg(seed)
-                       .arg(failure)
-                       .arg(steps.size());
+QString report(std::uint64_t seed, const QString &failure, const std::vector<Step> &steps,
+               const char *which = "shortest sequence found") {
+    QString text =
+        QString("seed %1: %2\n%3 (%4 steps):").arg(seed).arg(failure, which).arg(steps.size());
     for (const Step &step : steps)
         text += QString("\n  %1: %2").arg(step.index).arg(Describe(step));
     return text;
@@ -46,6 +45,8 @@ class RandomEventsTest : public StrictTest {
             steps += sequence.size();
             const QString failure = RunSteps(&menu, seed, sequence, &tally);
             if (failure.isEmpty()) continue;
+            // Each try of a shorter sequence would wait for the time limit again.
+            if (TimedOut(failure)) QFAIL(qPrintable(report(seed, failure, sequence, "sequence")));
             const std::vector<Step> shortest = Shrink(&menu, seed, sequence);
             QFAIL(qPrintable(report(seed, RunSteps(&menu, seed, shortest), shortest)));
         }
