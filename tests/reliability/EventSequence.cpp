@@ -16,6 +16,14 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr std::array<char, 7> kKeys{'g', 'c', 'G', 'C', 'x', ' ', '1'};
+constexpr int kStartingBalls = 5;
+constexpr int kSecondsPerNewBall = 5;
+// The clock's ticks that fill the table of balls from a game's start, and a few more.
+constexpr int kFillingTicks = kSecondsPerNewBall * (TGameState::Capacity - kStartingBalls) + 20;
+// A step that lets seconds pass stops after about this many ball ticks, so that a full table
+// of balls does not make one step take seconds.
+constexpr long kBallTicksPerStep = 50'000;
+constexpr int kBallTickMilliseconds = 20;
 // A run that has not ended by then is ended, and fails.
 constexpr std::chrono::milliseconds kRunLimit = 60s;
 const QString kTimedOut = "the run did not end within a minute";
@@ -24,7 +32,7 @@ struct Weighted {
     Act act;
     int weight;
 };
-constexpr std::array<Weighted, 14> kMix{{
+constexpr std::array<Weighted, 16> kMix{{
     {Act::OpenFromMenu, 6},
     {Act::Click, 8},
     {Act::DoubleClick, 3},
@@ -35,8 +43,10 @@ constexpr std::array<Weighted, 14> kMix{{
     {Act::Leave, 2},
     {Act::AdvanceTime, 12},
     {Act::ClockSecond, 4},
+    {Act::Seconds, 3},
     {Act::TickBall, 10},
     {Act::TickClock, 4},
+    {Act::GodStretch, 2},
     {Act::Dismiss, 6},
     {Act::CloseFrame, 3},
 }};
@@ -85,6 +95,8 @@ class Run {
         });
         loop.exec();
         ReleaseDeferred();
+        tally_.dozensReached += mostBalls_ >= 24 ? 1 : 0;
+        tally_.fullReached += mostBalls_ == TGameState::Capacity ? 1 : 0;
         if (failure_.isEmpty()) failure_ = checkAllGone();
         qDeleteAll(menu_->findChildren<TForm1 *>()); // what a failing run left open
         ResetGameState();
@@ -185,6 +197,12 @@ class Run {
         case Act::ClockSecond:
             TimerTesting::AdvanceTimers(args.milliseconds);
             return false;
+        case Act::Seconds: {
+            const long running = std::max<long>(1, long(runningBalls().size()));
+            const long affordable = kBallTicksPerStep / running * kBallTickMilliseconds;
+            TimerTesting::AdvanceTimers(int(std::min<long>(args.milliseconds, affordable)));
+            return false;
+        }
         case Act::TickBall: {
             const QList<TKugel *> running = runningBalls();
             if (!running.isEmpty()) Tick(running[args.which % running.size()]);
@@ -192,6 +210,11 @@ class Run {
         }
         case Act::TickClock:
             if (form && form->Zeit->Enabled()) form->ZeitTimer(form->Zeit);
+            return false;
+        case Act::GodStretch:
+            if (!input) return false;
+            if (!GameState.GodMode) QTest::keyClick(form, 'g');
+            if (form->Zeit->Enabled()) PassSeconds(form, args.clockTicks);
             return false;
         case Act::Dismiss:
             if (QMessageBox *box = openMessage()) {
@@ -255,8 +278,29 @@ class Run {
         const int alive = TKugel::Alive() - aliveBefore_;
         if (alive != n) return QString("%1 balls alive for %2 in the game").arg(alive).arg(n);
 
+        // The clock adds a ball every five seconds until the table is full, and the caption
+        // shows its count.
+        if (n > 0) {
+            const int expected = std::min(kStartingBalls + GameState.Seconds / kSecondsPerNewBall,
+                                          TGameState::Capacity);
+            if (n != expected)
+                return QString("%1 balls after %2 seconds, expected %3")
+                    .arg(n)
+                    .arg(GameState.Seconds)
+                    .arg(expected);
+            const QString caption =
+                GameState.Seconds == 0
+                    ? QString("Click on Playground to start !")
+                    : QString("Time: %1sec Objects: %2").arg(GameState.Seconds).arg(n);
+            if (form->Caption() != caption)
+                return QString("the caption reads \"%1\", expected \"%2\"")
+                    .arg(form->Caption(), caption);
+        }
+
         // Games and their messages.
         tally_.mostBalls = std::max<long>(tally_.mostBalls, n);
+        tally_.mostSeconds = std::max<long>(tally_.mostSeconds, GameState.Seconds);
+        mostBalls_ = std::max(mostBalls_, n);
         if (n > 0 && !gameOn_) {
             gameOn_ = true;
             messages_ = 0;
@@ -314,6 +358,7 @@ class Run {
     int opened_ = 0;
     int unwinding_ = 0;
     QString failure_;
+    int mostBalls_ = 0; // in any game of this run
     Act lastAct_ = Act::OpenFromMenu;
     bool gameOn_ = false;
     bool godModeSeen_ = false; // at some check while the game ran
@@ -350,6 +395,13 @@ StepArgs Decode(const Step &s) {
         break;
     case Act::ClockSecond:
         args.milliseconds = 1000;
+        break;
+    case Act::Seconds:
+        args.milliseconds = 1000 * (2 + s.a % 15);
+        break;
+    case Act::GodStretch:
+        // Now and then long enough to fill the table of balls.
+        args.clockTicks = s.b % 16 == 0 ? kFillingTicks : 50 + s.a % 300;
         break;
     case Act::OpenFromMenu:
     case Act::Leave:
@@ -390,10 +442,17 @@ QString Describe(const Step &s) {
         return QString("%1 ms pass").arg(args.milliseconds);
     case Act::ClockSecond:
         return "a second passes";
+    case Act::Seconds:
+        return QString("%1 s pass (less when that makes more than %2 ball ticks)")
+            .arg(args.milliseconds / 1000)
+            .arg(kBallTicksPerStep);
     case Act::TickBall:
         return QString("running ball %1 ticks").arg(args.which);
     case Act::TickClock:
         return "the clock ticks";
+    case Act::GodStretch:
+        return QString("god mode on, then the clock ticks %1 times with no ball moving")
+            .arg(args.clockTicks);
     case Act::Dismiss:
         return "dismiss the message";
     case Act::CloseFrame:

@@ -19,8 +19,10 @@ enum class Act {
     Leave,        // the window system reports the pointer gone
     AdvanceTime,  // a few milliseconds pass: ball ticks in their timers' order
     ClockSecond,  // a whole second passes
+    Seconds,      // many seconds pass at once
     TickBall,     // one running ball ticks, out of the timers' order
     TickClock,    // the clock ticks, out of the timers' order
+    GodStretch,   // god mode on, then a long stretch of clock ticks with no ball moving
     Dismiss,      // OK on the loss message
     CloseFrame,   // the close button of the playground's frame
 };
@@ -39,7 +41,8 @@ struct StepArgs {
                           // the playground; MoveOutside: left of it
     char key = 0;         // Key
     int which = 0;        // MoveOntoBall: a ball of the game, TickBall: a running ball (modulo)
-    int milliseconds = 0; // AdvanceTime, ClockSecond
+    int milliseconds = 0; // AdvanceTime, ClockSecond, Seconds
+    int clockTicks = 0;   // GodStretch
 };
 StepArgs Decode(const Step &step);
 
@@ -54,6 +57,9 @@ struct Tally {
     long losses = 0; // ended by a dismissed loss message
     long closes = 0; // ended by closing the playground, also when a run winds up
     long mostBalls = 0;
+    long mostSeconds = 0;   // the clock's count in the longest game
+    long dozensReached = 0; // runs with a game of 24 balls or more
+    long fullReached = 0;   // runs with a game whose table of balls was full
 };
 
 // Drives the menu and the playgrounds it opens through the steps, each step run from
