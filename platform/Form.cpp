@@ -121,7 +121,7 @@ void TForm::Refresh() {
     canvas_.Clear(color_);
 }
 
-int TForm::ShowModal() {
+void TForm::ShowModal() {
     const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -134,7 +134,6 @@ int TForm::ShowModal() {
     loop.exec(QEventLoop::DialogExec);
     if (self) modalLoop_ = nullptr;
     ReturnFocusTo(previous);
-    return 0;
 }
 
 void TForm::PresentFrame(FrameKind kind) {

@@ -51,9 +51,6 @@ class TForm : public QWidget, public FrameClient {
 
     String Caption() const { return windowTitle(); }
     void SetCaption(const String &caption) { setWindowTitle(caption); }
-    // Outer top-left corner of the window on the screen.
-    int Left() const { return frameGeometry().left(); }
-    int Top() const { return frameGeometry().top(); }
     TPoint ScreenToClient(TPoint screen) const;
 
     // Wipes everything drawn on the canvas, at once, to the form's colour.
@@ -61,7 +58,7 @@ class TForm : public QWidget, public FrameClient {
     void Close() { close(); }
     // Shows the form and runs a nested event loop until it closes; then the window that was
     // active before has the focus again.
-    int ShowModal();
+    void ShowModal();
     bool Modal() const { return modalLoop_ != nullptr; }
 
     // Frames shown since the form was created.
