@@ -7,8 +7,7 @@
 # shellcheck source=lib/all.sh
 source "$(dirname "$0")/lib/all.sh"
 # Two monitors' room; the playground at factor 2 needs 978 device pixels of height.
-E2E_SCREEN_SIZE=2560x1024
-e2e_begin scale_factors 130
+e2e_begin scale_factors 130 2560x1024
 
 # scaled N: N logical pixels in device pixels at the factor the playground is shown at,
 # rounded as Qt does.
