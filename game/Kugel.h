@@ -43,5 +43,7 @@ class TKugel : public TObject {
     static inline int alive_ = 0;
 };
 
-// Reads the pointer afresh into GameState's PointerX and PointerY.
+// Puts the pointer's position, in the playground's client coordinates, into GameState's
+// PointerX and PointerY. Mouse gives it from the last pointer event of one of our windows or
+// from a recent reading of the display server, not necessarily from a new one.
 void PointerPosition();

@@ -47,18 +47,37 @@ TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window), framePeriod_(refreshP
 }
 
 void TForm::loaded() {
+    applyBorderStyle();
+    applyClientSize();
     canvas_.Font = font();
     emit OnCreate(this);
 }
 
+// A form made in code rather than from a description takes each property at once.
 void TForm::SetClientWidth(int width) {
     clientWidth_ = width;
-    applyClientSize();
+    if (!loading_) applyClientSize();
 }
 
 void TForm::SetClientHeight(int height) {
     clientHeight_ = height;
+    if (!loading_) applyClientSize();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    if (loading_) return;
+    applyBorderStyle();
     applyClientSize();
+}
+
+void TForm::applyBorderStyle() {
+    if (borderStyle_ == bsDialog) {
+        setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                       Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    } else {
+        setWindowFlags(Qt::Window);
+    }
 }
 
 void TForm::applyClientSize() {
@@ -67,7 +86,7 @@ void TForm::applyClientSize() {
 }
 
 void TForm::applyWindowSize() {
-    if (borderStyle_ == "bsDialog")
+    if (borderStyle_ == bsDialog)
         setFixedSize(clientWidth_, clientHeight_);
     else
         resize(clientWidth_, clientHeight_);
@@ -81,7 +100,7 @@ void TForm::followScreen() {
     framePeriod_ = refreshPeriod(screen());
     if (devicePixelRatioF() == canvas_.DevicePixelRatio()) return;
     canvas_.SetDevicePixelRatio(devicePixelRatioF());
-    if (borderStyle_ == "bsDialog") {
+    if (borderStyle_ == bsDialog) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
@@ -93,28 +112,6 @@ void TForm::SetColor(TColor color) {
     canvas_.Clear(color_);
 }
 
-void TForm::SetBorderStyle(const QString &style) {
-    if (style == "bsDialog") {
-        setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                       Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    } else if (style == "bsSizeable") {
-        setWindowFlags(Qt::Window);
-    } else {
-        qWarning("TForm: unknown border style %s", qPrintable(style));
-        return;
-    }
-    borderStyle_ = style;
-    applyClientSize();
-}
-
-void TForm::SetPosition(const QString &position) {
-    if (position != "poScreenCenter" && position != "poDesigned") {
-        qWarning("TForm: unknown position %s", qPrintable(position));
-        return;
-    }
-    position_ = position;
-}
-
 TPoint TForm::ScreenToClient(TPoint screen) const {
     const QPoint p = mapFromGlobal(QPoint(screen.X, screen.Y));
     return {p.x(), p.y()};
@@ -124,7 +121,7 @@ void TForm::Refresh() {
     canvas_.Clear(color_);
 }
 
-int TForm::ShowModal() {
+void TForm::ShowModal() {
     const QPointer<QWidget> previous = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     show();
@@ -137,7 +134,6 @@ int TForm::ShowModal() {
     loop.exec(QEventLoop::DialogExec);
     if (self) modalLoop_ = nullptr;
     ReturnFocusTo(previous);
-    return 0;
 }
 
 void TForm::PresentFrame(FrameKind kind) {
@@ -175,7 +171,7 @@ void TForm::centreOnScreen() {
 }
 
 void TForm::showEvent(QShowEvent *event) {
-    if (position_ == "poScreenCenter" && !centred_) {
+    if (position_ == poScreenCenter && !centred_) {
         centreOnScreen();
         centred_ = true;
     }

@@ -20,10 +20,20 @@ class TForm : public QWidget, public FrameClient {
     Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
     Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
     Q_PROPERTY(uint Color READ Color WRITE SetColor)
-    Q_PROPERTY(QString BorderStyle READ BorderStyle WRITE SetBorderStyle)
-    Q_PROPERTY(QString Position READ Position WRITE SetPosition)
+    Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
 
   public:
+    // The window's frame. bsDialog: fixed size, no minimise or maximise; bsSizeable: a normal
+    // frame.
+    enum TFormBorderStyle { bsSizeable, bsDialog };
+    Q_ENUM(TFormBorderStyle)
+    // Where the window first shows. poScreenCenter: centred, on the monitor of the form that
+    // opened it, or for a form of its own on the monitor under the pointer; poDesigned: where
+    // the window system puts it.
+    enum TPosition { poDesigned, poScreenCenter };
+    Q_ENUM(TPosition)
+
     explicit TForm(QWidget *owner = nullptr);
 
     TCanvas *const Canvas = &canvas_;
@@ -34,19 +44,13 @@ class TForm : public QWidget, public FrameClient {
     void SetClientHeight(int height);
     TColor Color() const { return color_; }
     void SetColor(TColor color);
-    // "bsDialog": fixed size, no minimise or maximise; "bsSizeable": a normal frame.
-    QString BorderStyle() const { return borderStyle_; }
-    void SetBorderStyle(const QString &style);
-    // "poScreenCenter" centres the window when first shown, on the monitor of the form that
-    // opened it, or for a form of its own on the monitor under the pointer.
-    QString Position() const { return position_; }
-    void SetPosition(const QString &position);
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition position) { position_ = position; }
 
     String Caption() const { return windowTitle(); }
     void SetCaption(const String &caption) { setWindowTitle(caption); }
-    // Outer top-left corner of the window on the screen.
-    int Left() const { return frameGeometry().left(); }
-    int Top() const { return frameGeometry().top(); }
     TPoint ScreenToClient(TPoint screen) const;
 
     // Wipes everything drawn on the canvas, at once, to the form's colour.
@@ -54,7 +58,7 @@ class TForm : public QWidget, public FrameClient {
     void Close() { close(); }
     // Shows the form and runs a nested event loop until it closes; then the window that was
     // active before has the focus again.
-    int ShowModal();
+    void ShowModal();
     bool Modal() const { return modalLoop_ != nullptr; }
 
     // Frames shown since the form was created.
@@ -75,9 +79,12 @@ class TForm : public QWidget, public FrameClient {
     void Closed();
 
   protected:
-    // Builds the form from its description, then raises OnCreate.
+    // Builds the form from its description, gives the window its frame and size once all the
+    // properties are read, whatever their order, then raises OnCreate.
     template <class Description> void Load(Description &description) {
+        loading_ = true;
         description.setupUi(this);
+        loading_ = false;
         loaded();
     }
 
@@ -93,6 +100,7 @@ class TForm : public QWidget, public FrameClient {
 
   private:
     void loaded();
+    void applyBorderStyle();
     void applyClientSize();
     void applyWindowSize();
     void followScreen();
@@ -102,8 +110,9 @@ class TForm : public QWidget, public FrameClient {
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     TColor color_ = clSilver;
-    QString borderStyle_ = "bsSizeable";
-    QString position_ = "poDesigned";
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TPosition position_ = poDesigned;
+    bool loading_ = false; // the description's properties are being read
     bool centred_ = false;
     bool swallowNextRelease_ = false;
     QEventLoop *modalLoop_ = nullptr;

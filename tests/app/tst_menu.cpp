@@ -95,18 +95,10 @@ class StartedProgram {
     StartedProgram &operator=(const StartedProgram &) = delete;
 
     // Clicks "Start A New Game" and, once the playground is open, runs inside the modal
-    // call. inside must close the playground, or the call never returns.
-    void visitPlayground(const std::function<void(TForm1 *)> &inside) {
-        QTimer waitForPlayground;
-        waitForPlayground.setInterval(0);
-        QObject::connect(&waitForPlayground, &QTimer::timeout, [&] {
-            auto *form = qobject_cast<TForm1 *>(QApplication::activeModalWidget());
-            if (!form) return;
-            waitForPlayground.stop();
-            inside(form);
-        });
-        waitForPlayground.start();
-        clickAt(menu, kOnStart);
+    // call. inside must close the playground.
+    void visitPlayground(const std::function<void(TForm1 *)> &inside,
+                         std::source_location where = std::source_location::current()) {
+        InsideModal<TForm1>([this] { clickAt(menu, kOnStart); }, inside, where);
     }
 
     // One game of the given seconds from the menu, lost by leaving the playground; the
@@ -114,12 +106,9 @@ class StartedProgram {
     void playGame(int seconds) {
         MessageBoxCatcher messages;
         visitPlayground([seconds](TForm1 *form) {
-            QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
-            for (int i = 0; i < seconds; ++i) // plain clock ticks: no ball moves meanwhile
-                form->ZeitTimer(form->Zeit);
-            QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(form, &leave);
-            TimerTesting::AdvanceTimers(40);
+            ClickPlayground(form);
+            PassSeconds(form, seconds);
+            LoseByLeaving(form);
         });
         if (messages.seen.size() != 1) qFatal("the %d-second game was not lost", seconds);
     }
@@ -339,11 +328,9 @@ class MenuTest : public StrictTest {
         MessageBoxCatcher messages;
         bool playing = false;
         program.visitPlayground([&](TForm1 *form) {
-            QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
+            ClickPlayground(form);
             playing = GameState.BallCount == 5;
-            QEvent leave(QEvent::Leave); // the pointer leaves the playground
-            QApplication::sendEvent(form, &leave);
-            TimerTesting::AdvanceTimers(40); // the balls notice; the playground closes
+            LoseByLeaving(form); // the balls notice; the playground closes
             if (form->isVisible()) form->Close();
         });
         QVERIFY(playing);
@@ -394,9 +381,8 @@ class MenuTest : public StrictTest {
         program.visitPlayground([](TForm1 *form) { form->Close(); }); // no game
         lines.append(shownBestTime(program.menu));
         program.visitPlayground([](TForm1 *form) { // closed mid-game
-            QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
-            for (int i = 0; i < 20; ++i)
-                form->ZeitTimer(form->Zeit);
+            ClickPlayground(form);
+            PassSeconds(form, 20);
             form->Close();
         });
         lines.append(shownBestTime(program.menu));
@@ -437,21 +423,16 @@ class MenuTest : public StrictTest {
             bool modal = false, ownedByMenu = false;
             QStringList seconds;
         } seen;
-        QTimer waitForTable;
-        waitForTable.setInterval(0);
-        QObject::connect(&waitForTable, &QTimer::timeout, [&] {
-            auto *window = qobject_cast<TBestTimesForm *>(QApplication::activeModalWidget());
-            if (!window) return;
-            waitForTable.stop();
-            seen.window = window;
-            seen.modal = window->isVisible() && window->Modal();
-            seen.ownedByMenu = window->parentWidget() == program.menu;
-            for (int row = 0; row < window->Grid()->RowCount(); ++row)
-                seen.seconds.append(window->Grid()->Cell(1, row));
-            QTest::keyClick(window, Qt::Key_Escape);
-        });
-        waitForTable.start();
-        clickAt(program.menu, program.menu->BestTimeLabel()->geometry().center());
+        InsideModal<TBestTimesForm>(
+            [&] { clickAt(program.menu, program.menu->BestTimeLabel()->geometry().center()); },
+            [&](TBestTimesForm *window) {
+                seen.window = window;
+                seen.modal = window->isVisible() && window->Modal();
+                seen.ownedByMenu = window->parentWidget() == program.menu;
+                for (int row = 0; row < window->Grid()->RowCount(); ++row)
+                    seen.seconds.append(window->Grid()->Cell(1, row));
+                QTest::keyClick(window, Qt::Key_Escape);
+            });
         QVERIFY(seen.modal);
         QVERIFY(seen.ownedByMenu);
         QCOMPARE(seen.seconds, (QStringList{"87", "40", "12"}));
@@ -474,13 +455,9 @@ class MenuTest : public StrictTest {
         bool playgroundTookTheFocus = false, playing = false;
         program.visitPlayground([&](TForm1 *form) {
             playgroundTookTheFocus = QTest::qWaitForWindowActive(form);
-            QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
+            ClickPlayground(form);
             playing = GameState.BallCount == 5;
-            if (how == "lost") {
-                QEvent leave(QEvent::Leave); // the pointer leaves the playground
-                QApplication::sendEvent(form, &leave);
-                TimerTesting::AdvanceTimers(40); // the message, then the playground closes
-            }
+            if (how == "lost") LoseByLeaving(form); // the message, then the playground closes
             if (form->isVisible()) form->Close();
         });
         QVERIFY(playgroundTookTheFocus);
@@ -526,10 +503,7 @@ class MenuTest : public StrictTest {
             else
                 clickAt(program.menu, kOnExit);
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        watchdog.start(10000);
+        const LoopGuard guard(std::chrono::seconds(10), [] { QCoreApplication::exit(99); });
         QCOMPARE(Application.Run(), 0);
         QVERIFY(!program.menu->isVisible());
     }

@@ -7,8 +7,7 @@
 # shellcheck source=lib/all.sh
 source "$(dirname "$0")/lib/all.sh"
 # Two monitors' room; the playground at factor 2 needs 978 device pixels of height.
-E2E_SCREEN_SIZE=2560x1024
-e2e_begin scale_factors 130
+e2e_begin scale_factors 130 2560x1024
 
 # scaled N: N logical pixels in device pixels at the factor the playground is shown at,
 # rounded as Qt does.
@@ -54,6 +53,17 @@ three_shots_between_wipes() {
     fail "a ball joined during each of three sets of screenshots"
 }
 
+# shots_while_the_pointer_sweeps: the shots of three_shots_between_wipes, taken while the
+# pointer crosses the playground; sets SHOTS.
+shots_while_the_pointer_sweeps() {
+    sweep_pointer &
+    local mover=$!
+    sleep 1
+    three_shots_between_wipes
+    kill "$mover" 2>/dev/null
+    wait "$mover"
+}
+
 god_mode_game() {
     step "at $FACTOR: a fresh playground of 382x489 logical pixels"
     click_in "$MENU" "$(scaled 252)" "$(scaled 95)"
@@ -83,12 +93,7 @@ for FACTOR in 1.5 2; do
     play_until_uncaught god_mode_game
 
     step "at $FACTOR: the pointer on the move leaves no trail"
-    sweep_pointer &
-    mover=$!
-    sleep 1
-    three_shots_between_wipes
-    kill "$mover" 2>/dev/null
-    wait "$mover"
+    shots_while_the_pointer_sweeps
     trails=$(thin_marks_in_all "${SHOTS[@]}" | awk '$5 >= 4')
     [ -z "$trails" ] || fail "thin marks stay on the playground (W H X Y pixels):"$'\n'"$trails"
     (($(colour_count "${SHOTS[0]}" "$BLACK") > 0)) || fail "no ball on the playground"
@@ -124,12 +129,7 @@ PLAYGROUND_Y=$WIN_Y
 [ "$WIN_X" -ge 1280 ] || fail "the playground is at $WIN_X, not on the right monitor"
 message_shown && fail "the game was lost on the way"
 wait_for 3 "the god mode text at double size" god_text_shown
-sweep_pointer &
-mover=$!
-sleep 1
-three_shots_between_wipes
-kill "$mover" 2>/dev/null
-wait "$mover"
+shots_while_the_pointer_sweeps
 crop "${SHOTS[0]}" 40 40 $((WIN_W - 40)) $((WIN_H - 40)) bottom-right
 (($(colour_count "$SHOT" "$SILVER") > 0)) || fail "the playground's bottom right is not shown"
 trails=$(thin_marks_in_all "${SHOTS[@]}" | awk '$5 >= 4')

@@ -6,8 +6,7 @@
 # E2E_KEEP_SHOTS=1.
 # shellcheck source=lib/all.sh
 source "$(dirname "$0")/lib/all.sh"
-E2E_SCREEN_SIZE=$TWO_MONITORS_SCREEN_SIZE
-e2e_begin two_monitors 100
+e2e_begin two_monitors 100 "$TWO_MONITORS_SCREEN_SIZE"
 
 # Near the playground's upper right corner, where few balls reach in the moment a game
 # lasts here; out to the right is still the same monitor.
@@ -63,7 +62,9 @@ client_geometry "$MENU"
 log "menu at ${WIN_X},${WIN_Y}"
 
 step "a click on the label's end, on B, opens the playground on A, the menu's monitor"
+# shellcheck disable=SC2034 # both read by open_playground
 CENTRE_AREA=("${MONITOR_A[@]}")
+# shellcheck disable=SC2034
 START_LABEL_POINT=("${START_LABEL_RIGHT_POINT[@]}")
 open_playground
 expect_inside "$PLAYGROUND" "${MONITOR_A[@]}"

@@ -2,7 +2,6 @@
 // losing by touch and by leaving, keys, the pointer marker, and the table's capacity.
 #include "TestSupport.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTest>
 
@@ -10,39 +9,6 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString kIdleCaption = "Click on Playground to start !";
-
-void clickPlayground(TForm1 *form) {
-    QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
-}
-
-// The events of a real double click: press, release, press with double click, release.
-void doubleClickPlayground(TForm1 *form) {
-    clickPlayground(form);
-    QTest::mouseDClick(form, Qt::LeftButton, {}, {191, 244});
-    QTest::mouseRelease(form, Qt::LeftButton, {}, {191, 244});
-}
-
-// The pointer jumps out of the playground, and the window system says so.
-void leavePlayground(PlaygroundFixture &playground, QPoint outside) {
-    playground.PointTo(outside.x(), outside.y());
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(playground.form, &leave);
-}
-
-// Puts ball i squarely on the pointer, so that its next tick registers a touch.
-void moveOntoPointer(int i) {
-    PointerPosition();
-    TKugel *ball = GameState.Balls[std::size_t(i)];
-    ball->x = GameState.PointerX;
-    ball->y = GameState.PointerY;
-}
-
-QList<TKugel *> currentBalls() {
-    QList<TKugel *> balls;
-    for (int i = 0; i < GameState.BallCount; ++i)
-        balls.append(GameState.Balls[std::size_t(i)]);
-    return balls;
-}
 } // namespace
 
 class PlaygroundTest : public StrictTest {
@@ -64,18 +30,18 @@ class PlaygroundTest : public StrictTest {
     void clickStartsOneGame() {
         PlaygroundFixture playground;
         GameState.HitPending = true; // left over from an earlier game
-        clickPlayground(playground.form);
+        ClickPlayground(playground.form);
         QCOMPARE(GameState.BallCount, 5);
         QVERIFY(!GameState.HitPending);
         QVERIFY(playground.form->Zeit->Enabled());
         QCOMPARE(playground.form->windowTitle(), kIdleCaption); // until the first second
-        const QList<TKugel *> balls = currentBalls();
+        const QList<TKugel *> balls = CurrentBalls();
         for (TKugel *ball : balls)
             QVERIFY(ball->MoveTimer && ball->MoveTimer->Enabled());
 
-        clickPlayground(playground.form);
-        doubleClickPlayground(playground.form);
-        QCOMPARE(currentBalls(), balls);
+        ClickPlayground(playground.form);
+        DoubleClickPlayground(playground.form);
+        QCOMPARE(CurrentBalls(), balls);
     }
 
     void doubleClickOnIdlePlaygroundStartsOneGame() {
@@ -83,7 +49,7 @@ class PlaygroundTest : public StrictTest {
         int clicks = 0, doubleClicks = 0;
         QObject::connect(playground.form, &TForm::OnClick, [&] { ++clicks; });
         QObject::connect(playground.form, &TForm::OnDblClick, [&] { ++doubleClicks; });
-        doubleClickPlayground(playground.form);
+        DoubleClickPlayground(playground.form);
         QCOMPARE(clicks, 1); // the release that ends the pair is no click of its own
         QCOMPARE(doubleClicks, 1);
         QCOMPARE(GameState.BallCount, 5);
@@ -102,32 +68,33 @@ class PlaygroundTest : public StrictTest {
         QFETCH(QString, caption);
         PlaygroundFixture playground;
         GameState.GodMode = true; // nothing ends this game
-        clickPlayground(playground.form);
+        ClickPlayground(playground.form);
         TimerTesting::AdvanceTimers(seconds * 1000);
         QCOMPARE(playground.form->windowTitle(), caption);
         QCOMPARE(GameState.Seconds, seconds);
         QCOMPARE(GameState.BallCount, 5 + seconds / 5);
-        for (TKugel *ball : currentBalls())
+        for (TKugel *ball : CurrentBalls())
             QVERIFY(ball->MoveTimer->Enabled());
     }
 
     void touchStopsEveryBallAndLosesOnce() {
         PlaygroundFixture playground;
         MessageBoxCatcher messages;
-        int ticksWhileOpen = 0;
+        int stoppedWhileOpen = 0;
         messages.whileOpen = [&] {
-            // The other balls go on ticking inside the message, and stop themselves.
+            // The other balls go on ticking inside the message, and each stops itself at its
+            // first tick there.
             TimerTesting::AdvanceTimers(20);
             for (int i = 1; i < 5; ++i)
-                ticksWhileOpen += GameState.Balls[std::size_t(i)]->MoveTimer->Enabled() ? 0 : 1;
+                stoppedWhileOpen += GameState.Balls[std::size_t(i)]->MoveTimer->Enabled() ? 0 : 1;
         };
         GameState.GodMode = true;
-        clickPlayground(playground.form);
+        ClickPlayground(playground.form);
         TimerTesting::AdvanceTimers(3000);
         GameState.GodMode = false;
-        const QList<TKugel *> balls = currentBalls();
+        const QList<TKugel *> balls = CurrentBalls();
 
-        moveOntoPointer(0);
+        MoveOntoPointer(GameState.Balls[0]);
         Tick(balls[0]);
         QVERIFY(GameState.HitPending);
         QVERIFY(messages.seen.isEmpty());
@@ -136,7 +103,7 @@ class PlaygroundTest : public StrictTest {
         QCOMPARE(messages.seen.size(), 1);
         QCOMPARE(messages.seen[0].title, QString("Mor-Vane"));
         QCOMPARE(messages.seen[0].text, QString("You managed it for 3sec ..."));
-        QCOMPARE(ticksWhileOpen, 4);
+        QCOMPARE(stoppedWhileOpen, 4);
         QCOMPARE(GameState.BallCount, 0);
         QCOMPARE(GameState.Seconds, 0);
         QVERIFY(GameState.HitPending); // until the next game
@@ -153,8 +120,8 @@ class PlaygroundTest : public StrictTest {
     void lossBeforeTheFirstSecond() {
         PlaygroundFixture playground;
         MessageBoxCatcher messages;
-        clickPlayground(playground.form);
-        moveOntoPointer(2);
+        ClickPlayground(playground.form);
+        MoveOntoPointer(GameState.Balls[2]);
         TimerTesting::AdvanceTimers(100);
         QCOMPARE(messages.seen.size(), 1);
         QCOMPARE(messages.seen[0].text, QString("You managed it for 0sec ..."));
@@ -172,8 +139,8 @@ class PlaygroundTest : public StrictTest {
         PlaygroundFixture playground;
         MessageBoxCatcher messages;
         GameState.GodMode = godMode;
-        clickPlayground(playground.form);
-        leavePlayground(playground, {-40, 100}); // straight out, with no move in between
+        ClickPlayground(playground.form);
+        LeavePlaygroundTo(playground.form, {-40, 100}); // straight out, with no move in between
         QCOMPARE(GameState.HitPending, lost);
         TimerTesting::AdvanceTimers(40);
         QCOMPARE(messages.seen.size(), lost ? 1 : 0);
@@ -182,10 +149,10 @@ class PlaygroundTest : public StrictTest {
 
     void leavingWhileIdleIsForgottenByTheNextGame() {
         PlaygroundFixture playground;
-        leavePlayground(playground, {500, 100});
+        LeavePlaygroundTo(playground.form, {500, 100});
         QVERIFY(GameState.HitPending);
         playground.PointTo(191, 244);
-        clickPlayground(playground.form);
+        ClickPlayground(playground.form);
         QVERIFY(!GameState.HitPending);
         TimerTesting::AdvanceTimers(100);
         QCOMPARE(GameState.BallCount, 5);
@@ -194,7 +161,7 @@ class PlaygroundTest : public StrictTest {
     void touchJustBeforeANewBallStillLoses() {
         PlaygroundFixture playground;
         MessageBoxCatcher messages;
-        clickPlayground(playground.form);
+        ClickPlayground(playground.form);
         GameState.Seconds = 4; // the next clock tick adds a ball
         GameState.HitPending = true;
         playground.form->ZeitTimer(playground.form->Zeit);
@@ -238,7 +205,7 @@ class PlaygroundTest : public StrictTest {
 
     void godModeTextGoesWithTheKey() {
         PlaygroundFixture playground;
-        clickPlayground(playground.form);
+        ClickPlayground(playground.form);
         QTest::keyClick(playground.form, 'g');
         TimerTesting::AdvanceTimers(20);
         QCOMPARE(playground.form->Canvas->Pixel(10, 10), clRed);
@@ -264,7 +231,7 @@ class PlaygroundTest : public StrictTest {
         PlaygroundFixture playground;
         MessageBoxCatcher messages;
         GameState.GodMode = true;
-        clickPlayground(playground.form);
+        ClickPlayground(playground.form);
         GameState.Seconds = 100000; // every clock tick now wants a new ball
         while (GameState.BallCount < TGameState::Capacity)
             playground.form->ZeitTimer(playground.form->Zeit);
@@ -299,10 +266,10 @@ class PlaygroundTest : public StrictTest {
         PlaygroundFixture playground;
         MessageBoxCatcher messages;
         GameState.GodMode = true;
-        clickPlayground(playground.form);
+        ClickPlayground(playground.form);
         TimerTesting::AdvanceTimers(6000);
         QList<QPointer<TKugel>> balls;
-        for (TKugel *ball : currentBalls())
+        for (TKugel *ball : CurrentBalls())
             balls.append(ball);
         QCOMPARE(balls.size(), 6);
 
@@ -328,18 +295,18 @@ class PlaygroundTest : public StrictTest {
     // However quickly the message is dismissed, the balls that have not ticked inside it
     // stop with the game; the ball that reported the loss finishes its tick, then all go.
     void lossReleasesEveryBallAfterTheLosingTick_data() {
-        QTest::addColumn<int>("ticksWhileOpen");
+        QTest::addColumn<int>("millisecondsWhileOpen");
         QTest::newRow("dismissed at once") << 0;
         QTest::newRow("after the other balls stopped") << 40;
     }
     void lossReleasesEveryBallAfterTheLosingTick() {
-        QFETCH(int, ticksWhileOpen);
+        QFETCH(int, millisecondsWhileOpen);
         PlaygroundFixture playground;
         MessageBoxCatcher messages;
-        messages.whileOpen = [&] { TimerTesting::AdvanceTimers(ticksWhileOpen); };
-        clickPlayground(playground.form);
+        messages.whileOpen = [&] { TimerTesting::AdvanceTimers(millisecondsWhileOpen); };
+        ClickPlayground(playground.form);
         QList<QPointer<TKugel>> balls;
-        for (TKugel *ball : currentBalls())
+        for (TKugel *ball : CurrentBalls())
             balls.append(ball);
         GameState.HitPending = true;
         TKugel *loser = balls[3];
@@ -364,7 +331,7 @@ class PlaygroundTest : public StrictTest {
         PlaygroundFixture playground;
         TForm1 *form = playground.form;
         GameState.GodMode = true;
-        clickPlayground(form);
+        ClickPlayground(form);
         TimerTesting::AdvanceTimers(2000);
         for (qreal factor : {2.0, 1.0}) {
             QScreen *screen = ScreenScaledBy(factor);
@@ -375,14 +342,14 @@ class PlaygroundTest : public StrictTest {
             QCOMPARE(form->windowHandle()->size(), QSize(382, 489));
             TimerTesting::AdvanceTimers(40); // the balls move on the new screen
             // Held still for a moment, so that their last move is shown too.
-            for (TKugel *ball : currentBalls())
+            for (TKugel *ball : CurrentBalls())
                 ball->MoveTimer->SetEnabled(false);
             TimerTesting::AdvanceTimers(form->FramePeriod() + 1ms);
             QCOMPARE(form->Canvas->Image().size(), QSize(382, 489) * factor);
             const QString difference =
                 SurfaceDifferences(WindowSurface(form), form->Canvas->Image());
             QVERIFY2(difference.isEmpty(), qPrintable(difference));
-            for (TKugel *ball : currentBalls())
+            for (TKugel *ball : CurrentBalls())
                 ball->MoveTimer->SetEnabled(true);
         }
     }
@@ -390,8 +357,8 @@ class PlaygroundTest : public StrictTest {
     // A ball whose playground went without ending the game has nothing left to draw on.
     void ballWithoutPlaygroundStops() {
         PlaygroundFixture playground;
-        clickPlayground(playground.form);
-        const QList<TKugel *> balls = currentBalls();
+        ClickPlayground(playground.form);
+        const QList<TKugel *> balls = CurrentBalls();
         delete playground.form.data();
         QVERIFY(GameState.Form1.isNull());
         Tick(balls[0]);

@@ -6,7 +6,6 @@
 
 #include "BestTimes.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,34 +13,9 @@
 #include <QTest>
 
 namespace {
-void clickPlayground(TForm1 *form) {
-    QTest::mouseClick(form, Qt::LeftButton, {}, {191, 244});
-}
-
 void typeKeys(TForm1 *form, const QString &keys) {
     for (QChar key : keys)
         QTest::keyClick(form, key.toLatin1());
-}
-
-// The clock's seconds pass as plain calls, so that no ball moves onto the pointer.
-void passSeconds(TForm1 *form, int seconds) {
-    for (int i = 0; i < seconds; ++i)
-        form->ZeitTimer(form->Zeit);
-}
-
-// The pointer leaves the playground, and the balls notice at their next tick.
-void loseByLeaving(TForm1 *form) {
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(form, &leave);
-    TimerTesting::AdvanceTimers(40);
-}
-
-void loseByTouch() {
-    PointerPosition();
-    TKugel *ball = GameState.Balls[0];
-    ball->x = GameState.PointerX;
-    ball->y = GameState.PointerY;
-    TimerTesting::AdvanceTimers(40);
 }
 
 // One game of the given seconds on a fresh playground, lost by leaving; returns the rank
@@ -49,9 +23,9 @@ void loseByTouch() {
 int playGame(int seconds) {
     PlaygroundFixture playground;
     MessageBoxCatcher messages;
-    clickPlayground(playground.form);
-    passSeconds(playground.form, seconds);
-    loseByLeaving(playground.form);
+    ClickPlayground(playground.form);
+    PassSeconds(playground.form, seconds);
+    LoseByLeaving(playground.form);
     if (messages.seen.size() != 1) qFatal("the %d-second game was not lost", seconds);
     return BestTimes.LastRank();
 }
@@ -110,13 +84,13 @@ class RecordingTest : public StrictTest {
             onDiskWhileOpen = file.open(QIODevice::ReadOnly) ? file.readAll() : "(no file)";
         };
         typeKeys(playground.form, keysBefore);
-        clickPlayground(playground.form);
+        ClickPlayground(playground.form);
         typeKeys(playground.form, keysDuring);
-        passSeconds(playground.form, 7);
+        PassSeconds(playground.form, 7);
         QVERIFY(!GameState.GodMode);
         const QDateTime lostAt = QDateTime::currentDateTime();
-        if (end == "leave") loseByLeaving(playground.form);
-        if (end == "touch") loseByTouch();
+        if (end == "leave") LoseByLeaving(playground.form);
+        if (end == "touch") LoseByTouch(GameState.Balls[0]);
         if (end == "close") QVERIFY(playground.form->close());
         QCOMPARE(GameState.BallCount, 0);
 
@@ -147,19 +121,19 @@ class RecordingTest : public StrictTest {
         {
             PlaygroundFixture playground;
             MessageBoxCatcher messages;
-            clickPlayground(playground.form);
+            ClickPlayground(playground.form);
             typeKeys(playground.form, "g");
-            passSeconds(playground.form, 12);
+            PassSeconds(playground.form, 12);
             typeKeys(playground.form, "g");
-            loseByLeaving(playground.form);
+            LoseByLeaving(playground.form);
             QCOMPARE(messages.seen.size(), 1);
         }
         QCOMPARE(ReadBestTimes(home.File()).kind, TBestTimesFile::Missing);
         PlaygroundFixture playground;
         MessageBoxCatcher messages;
-        clickPlayground(playground.form);
-        passSeconds(playground.form, 3);
-        loseByLeaving(playground.form);
+        ClickPlayground(playground.form);
+        PassSeconds(playground.form, 3);
+        LoseByLeaving(playground.form);
         QCOMPARE(SecondsOf(ReadBestTimes(home.File()).entries), QList<int>{3});
     }
 
@@ -207,9 +181,9 @@ class RecordingTest : public StrictTest {
             PlaygroundFixture playground;
             BestTimes = session;
             MessageBoxCatcher messages;
-            clickPlayground(playground.form);
-            passSeconds(playground.form, seconds);
-            loseByLeaving(playground.form);
+            ClickPlayground(playground.form);
+            PassSeconds(playground.form, seconds);
+            LoseByLeaving(playground.form);
             QCOMPARE(messages.seen.size(), 1);
             QCOMPARE(messages.seen[0].text, QString("You managed it for %1sec ...").arg(seconds));
             QVERIFY(!playground.form || !playground.form->isVisible());

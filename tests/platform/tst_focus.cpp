@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -33,13 +32,17 @@ TForm *newActiveForm() {
     return form;
 }
 
-// Once the modal loop runs and the modal window has taken the focus, runs then.
-void onceActive(QWidget *modal, const std::function<void()> &then) {
-    QTimer::singleShot(0, [=] {
-        if (!QTest::qWaitFor([&] { return isActive(modal); }, 2000))
-            qFatal("the modal window never took the focus");
-        then();
-    });
+// Shows the form with ShowModal; once its loop runs and it has taken the focus, runs then,
+// which must close it.
+void showModalUntil(TForm *modal, const std::function<void()> &then,
+                    std::source_location where = std::source_location::current()) {
+    InsideModal<TForm>([modal] { modal->ShowModal(); },
+                       [&](TForm *) {
+                           if (!QTest::qWaitFor([&] { return isActive(modal); }, 2000))
+                               qFatal("the modal window never took the focus");
+                           then();
+                       },
+                       where);
 }
 } // namespace
 
@@ -58,13 +61,12 @@ class FocusTest : public StrictTest {
         QFETCH(bool, byWindowSystem);
         std::unique_ptr<TForm> opener(newActiveForm());
         TForm *modal = newForm(opener.get());
-        onceActive(modal, [=] {
+        showModalUntil(modal, [=] {
             if (byWindowSystem)
                 modal->windowHandle()->close();
             else
                 modal->Close();
         });
-        modal->ShowModal();
         QVERIFY(!modal->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(isActive(opener.get()), 2000);
     }
@@ -88,11 +90,10 @@ class FocusTest : public StrictTest {
     void openerGoneMeanwhile() {
         QPointer<TForm> opener = newActiveForm();
         std::unique_ptr<TForm> modal(newForm());
-        onceActive(modal.get(), [&] {
+        showModalUntil(modal.get(), [&] {
             delete opener.data();
             modal->Close();
         });
-        modal->ShowModal();
         QVERIFY(!opener);
         QVERIFY(!modal->isVisible());
         QTest::qWait(50);

@@ -94,11 +94,9 @@ class MouseTest : public StrictTest {
 
         QWidget modal;
         switch (how) {
-        case WindowStopsHearing::PointerLeaves: {
-            QEvent leave(QEvent::Leave);
-            QCoreApplication::sendEvent(w.window(), &leave);
+        case WindowStopsHearing::PointerLeaves:
+            SendLeave(w.window());
             break;
-        }
         case WindowStopsHearing::Hidden:
             w.widget->hide();
             break;

@@ -47,10 +47,10 @@ QRect centredOn(const QString &name, QSize size) {
 // A form as the window descriptions make them: fixed size, centred when first shown.
 std::unique_ptr<TForm> centredForm(QSize size, QWidget *owner = nullptr) {
     auto form = std::make_unique<TForm>(owner);
-    form->SetBorderStyle("bsDialog");
+    form->SetBorderStyle(TForm::bsDialog);
     form->SetClientWidth(size.width());
     form->SetClientHeight(size.height());
-    form->SetPosition("poScreenCenter");
+    form->SetPosition(TForm::poScreenCenter);
     return form;
 }
 
@@ -122,7 +122,7 @@ class PlacementTest : public StrictTest {
         QFETCH(QPoint, pointer);
         QFETCH(QString, expected);
         const auto owner = centredForm(kMenu);
-        owner->SetPosition("poDesigned");
+        owner->SetPosition(TForm::poDesigned);
         const QPoint ownerAt = ownerMiddle - QPoint(kMenu.width() / 2, kMenu.height() / 2);
         owner->move(ownerAt);
         showAndWait(owner.get());

@@ -3,8 +3,8 @@
 #include "Timer.h"
 
 #include "TestSupport.h"
-#include <QEventLoop>
 
+#include <QEventLoop>
 #include <QTest>
 #include <QThread>
 #include <memory>
@@ -161,11 +161,13 @@ class TimerTest : public StrictTest {
         opener.OnTimer = [&](TObject *) {
             opener.SetEnabled(false);
             ++openings;
-            // Like a modal message: a nested loop that runs until the other timer ticked.
+            // Like a modal message: a nested loop that runs until the other timer ticked three
+            // times, 15 ms; without those ticks its guard ends it, and the test fails.
             QEventLoop loop;
             other.OnTimer = [&](TObject *) {
                 if (++otherTicks >= 3) loop.quit();
             };
+            const LoopGuard guard(std::chrono::seconds(2), [&] { loop.exit(1); });
             loop.exec();
             other.OnTimer = [&](TObject *) { ++otherTicks; };
         };

@@ -1,28 +1,38 @@
 #include "EventSequence.h"
 
 #include "BestTimes.h"
-#include "Mouse.h"
 #include "Random.h"
 #include "TestSupport.h"
 #include "uMenue.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
-#include <QWindow>
 #include <array>
 #include <random>
 
+using namespace std::chrono_literals;
+
 namespace {
 constexpr std::array<char, 7> kKeys{'g', 'c', 'G', 'C', 'x', ' ', '1'};
+constexpr int kStartingBalls = 5;
+constexpr int kSecondsPerNewBall = 5;
+// The clock's ticks that fill the table of balls from a game's start, and a few more.
+constexpr int kFillingTicks = kSecondsPerNewBall * (TGameState::Capacity - kStartingBalls) + 20;
+// A step that lets seconds pass stops after about this many ball ticks, so that a full table
+// of balls does not make one step take seconds.
+constexpr long kBallTicksPerStep = 50'000;
+constexpr int kBallTickMilliseconds = 20;
+// A run that has not ended by then is ended, and fails.
+constexpr std::chrono::milliseconds kRunLimit = 60s;
+const QString kTimedOut = "the run did not end within a minute";
 
 struct Weighted {
     Act act;
     int weight;
 };
-constexpr std::array<Weighted, 14> kMix{{
+constexpr std::array<Weighted, 16> kMix{{
     {Act::OpenFromMenu, 6},
     {Act::Click, 8},
     {Act::DoubleClick, 3},
@@ -33,24 +43,17 @@ constexpr std::array<Weighted, 14> kMix{{
     {Act::Leave, 2},
     {Act::AdvanceTime, 12},
     {Act::ClockSecond, 4},
+    {Act::Seconds, 3},
     {Act::TickBall, 10},
     {Act::TickClock, 4},
+    {Act::GodStretch, 2},
     {Act::Dismiss, 6},
     {Act::CloseFrame, 3},
 }};
 
-QMessageBox *openMessage(int *count = nullptr) {
-    QMessageBox *open = nullptr;
-    int n = 0;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        if (box && box->isVisible()) {
-            open = box;
-            ++n;
-        }
-    }
-    if (count) *count = n;
-    return open;
+QMessageBox *openMessage() {
+    const QList<QMessageBox *> shown = ShownMessages();
+    return shown.isEmpty() ? nullptr : shown.last();
 }
 
 TForm1 *openPlayground() {
@@ -60,21 +63,9 @@ TForm1 *openPlayground() {
 
 QList<TKugel *> runningBalls() {
     QList<TKugel *> running;
-    for (int i = 0; i < GameState.BallCount; ++i) {
-        TKugel *ball = GameState.Balls[std::size_t(i)];
+    for (TKugel *ball : CurrentBalls())
         if (ball && ball->MoveTimer && ball->MoveTimer->Enabled()) running.append(ball);
-    }
     return running;
-}
-
-void pointTo(TForm1 *form, QPoint client) {
-    const QPoint screen = form->mapToGlobal(client);
-    Mouse.SetCursorPos({screen.x(), screen.y()});
-}
-
-void leave(TForm1 *form) {
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(form, &event);
 }
 
 // One run of a sequence. Each step is posted to the event loop, so that it runs inside
@@ -98,8 +89,14 @@ class Run {
         QEventLoop loop;
         loop_ = &loop;
         post();
+        const LoopGuard guard(kRunLimit, [this] {
+            if (failure_.isEmpty()) failure_ = kTimedOut;
+            unwind();
+        });
         loop.exec();
         ReleaseDeferred();
+        tally_.dozensReached += mostBalls_ >= 24 ? 1 : 0;
+        tally_.fullReached += mostBalls_ == TGameState::Capacity ? 1 : 0;
         if (failure_.isEmpty()) failure_ = checkAllGone();
         qDeleteAll(menu_->findChildren<TForm1 *>()); // what a failing run left open
         ResetGameState();
@@ -158,7 +155,7 @@ class Run {
         // While the message is open, the window system keeps input from the playground.
         const bool blocked = openMessage() != nullptr;
         const bool input = form && !blocked;
-        const QPoint inside(s.a % 382, s.b % 489);
+        const StepArgs args = Decode(s);
         lastAct_ = s.act;
         switch (s.act) {
         case Act::OpenFromMenu:
@@ -168,51 +165,56 @@ class Run {
             QTest::mouseClick(menu_->Label1(), Qt::LeftButton);
             return false;
         case Act::Click:
-            if (input) QTest::mouseClick(form, Qt::LeftButton, {}, inside);
+            if (input) ClickPlayground(form, args.point);
             return false;
         case Act::DoubleClick:
-            if (input) {
-                QTest::mouseClick(form, Qt::LeftButton, {}, inside);
-                QTest::mouseDClick(form, Qt::LeftButton, {}, inside);
-                QTest::mouseRelease(form, Qt::LeftButton, {}, inside);
-            }
+            if (input) DoubleClickPlayground(form, args.point);
             return false;
         case Act::Key:
-            if (input) QTest::keyClick(form, kKeys[std::size_t(s.a) % kKeys.size()]);
+            if (input) QTest::keyClick(form, args.key);
             return false;
         case Act::MoveInside:
         case Act::MoveOntoBall: {
             if (!form) return false;
-            QPoint to = inside;
+            QPoint to = args.point;
             if (s.act == Act::MoveOntoBall && GameState.BallCount > 0) {
-                const TKugel *ball = GameState.Balls[std::size_t(s.a % GameState.BallCount)];
+                const TKugel *ball = GameState.Balls[std::size_t(args.which % GameState.BallCount)];
                 to = {ball->x, ball->y};
             }
-            pointTo(form, to); // the pointer moves even while the playground is blocked
+            MovePointerTo(form, to); // the pointer moves even while the playground is blocked
             if (!blocked) QTest::mouseMove(form, to);
             return false;
         }
         case Act::MoveOutside:
             if (!form) return false;
-            pointTo(form, {-20 - s.a % 100, s.b % 489});
-            if (!blocked) leave(form);
+            MovePointerTo(form, args.point);
+            if (!blocked) SendLeave(form);
             return false;
         case Act::Leave:
-            if (input) leave(form);
+            if (input) SendLeave(form);
             return false;
         case Act::AdvanceTime:
-            TimerTesting::AdvanceTimers(1 + s.a % 60);
-            return false;
         case Act::ClockSecond:
-            TimerTesting::AdvanceTimers(1000);
+            TimerTesting::AdvanceTimers(args.milliseconds);
             return false;
+        case Act::Seconds: {
+            const long running = std::max<long>(1, long(runningBalls().size()));
+            const long affordable = kBallTicksPerStep / running * kBallTickMilliseconds;
+            TimerTesting::AdvanceTimers(int(std::min<long>(args.milliseconds, affordable)));
+            return false;
+        }
         case Act::TickBall: {
             const QList<TKugel *> running = runningBalls();
-            if (!running.isEmpty()) Tick(running[s.a % running.size()]);
+            if (!running.isEmpty()) Tick(running[args.which % running.size()]);
             return false;
         }
         case Act::TickClock:
             if (form && form->Zeit->Enabled()) form->ZeitTimer(form->Zeit);
+            return false;
+        case Act::GodStretch:
+            if (!input) return false;
+            if (!GameState.GodMode) QTest::keyClick(form, 'g');
+            if (form->Zeit->Enabled()) PassSeconds(form, args.clockTicks);
             return false;
         case Act::Dismiss:
             if (QMessageBox *box = openMessage()) {
@@ -222,12 +224,7 @@ class Run {
             return false;
         case Act::CloseFrame:
             if (!input) return false;
-            if (QWindow *window = form->windowHandle()) {
-                QCloseEvent close; // as the window system delivers the frame's button
-                QApplication::sendEvent(window, &close);
-            } else {
-                form->close();
-            }
+            CloseByFrame(form);
             return true;
         }
         return false;
@@ -244,9 +241,9 @@ class Run {
         for (int i = 0; i < n; ++i)
             if (!GameState.Balls[std::size_t(i)]) return QString("entry %1 is empty").arg(i);
 
-        int boxes = 0;
-        QMessageBox *box = openMessage(&boxes);
-        if (boxes > 1) return QString("%1 messages open").arg(boxes);
+        const QList<QMessageBox *> boxes = ShownMessages();
+        if (boxes.size() > 1) return QString("%1 messages open").arg(boxes.size());
+        QMessageBox *box = boxes.isEmpty() ? nullptr : boxes.last();
         TForm1 *form = openPlayground();
         const QList<TForm1 *> playgrounds =
             menu_->findChildren<TForm1 *>(Qt::FindDirectChildrenOnly);
@@ -281,8 +278,29 @@ class Run {
         const int alive = TKugel::Alive() - aliveBefore_;
         if (alive != n) return QString("%1 balls alive for %2 in the game").arg(alive).arg(n);
 
+        // The clock adds a ball every five seconds until the table is full, and the caption
+        // shows its count.
+        if (n > 0) {
+            const int expected = std::min(kStartingBalls + GameState.Seconds / kSecondsPerNewBall,
+                                          TGameState::Capacity);
+            if (n != expected)
+                return QString("%1 balls after %2 seconds, expected %3")
+                    .arg(n)
+                    .arg(GameState.Seconds)
+                    .arg(expected);
+            const QString caption =
+                GameState.Seconds == 0
+                    ? QString("Click on Playground to start !")
+                    : QString("Time: %1sec Objects: %2").arg(GameState.Seconds).arg(n);
+            if (form->Caption() != caption)
+                return QString("the caption reads \"%1\", expected \"%2\"")
+                    .arg(form->Caption(), caption);
+        }
+
         // Games and their messages.
         tally_.mostBalls = std::max<long>(tally_.mostBalls, n);
+        tally_.mostSeconds = std::max<long>(tally_.mostSeconds, GameState.Seconds);
+        mostBalls_ = std::max(mostBalls_, n);
         if (n > 0 && !gameOn_) {
             gameOn_ = true;
             messages_ = 0;
@@ -340,6 +358,7 @@ class Run {
     int opened_ = 0;
     int unwinding_ = 0;
     QString failure_;
+    int mostBalls_ = 0; // in any game of this run
     Act lastAct_ = Act::OpenFromMenu;
     bool gameOn_ = false;
     bool godModeSeen_ = false; // at some check while the game ran
@@ -349,32 +368,91 @@ class Run {
 };
 } // namespace
 
+StepArgs Decode(const Step &s) {
+    StepArgs args;
+    const int width = kPlaygroundSize.width(), height = kPlaygroundSize.height();
+    switch (s.act) {
+    case Act::Click:
+    case Act::DoubleClick:
+    case Act::MoveInside:
+        args.point = {s.a % width, s.b % height};
+        break;
+    case Act::MoveOntoBall:
+        args.which = s.a;
+        args.point = {s.a % width, s.b % height}; // while no game runs
+        break;
+    case Act::MoveOutside:
+        args.point = {-20 - s.a % 100, s.b % height};
+        break;
+    case Act::Key:
+        args.key = kKeys[std::size_t(s.a) % kKeys.size()];
+        break;
+    case Act::TickBall:
+        args.which = s.a;
+        break;
+    case Act::AdvanceTime:
+        args.milliseconds = 1 + s.a % 60;
+        break;
+    case Act::ClockSecond:
+        args.milliseconds = 1000;
+        break;
+    case Act::Seconds:
+        args.milliseconds = 1000 * (2 + s.a % 15);
+        break;
+    case Act::GodStretch:
+        // Now and then long enough to fill the table of balls.
+        args.clockTicks = s.b % 16 == 0 ? kFillingTicks : 50 + s.a % 300;
+        break;
+    case Act::OpenFromMenu:
+    case Act::Leave:
+    case Act::TickClock:
+    case Act::Dismiss:
+    case Act::CloseFrame:
+        break;
+    }
+    return args;
+}
+
 QString Describe(const Step &s) {
+    const StepArgs args = Decode(s);
+    const auto at = [&](const char *what) {
+        return QString("%1 (%2, %3)").arg(what).arg(args.point.x()).arg(args.point.y());
+    };
     switch (s.act) {
     case Act::OpenFromMenu:
         return "open a playground from the menu";
     case Act::Click:
-        return QString("click at (%1, %2)").arg(s.a % 382).arg(s.b % 489);
+        return at("click at");
     case Act::DoubleClick:
-        return QString("double click at (%1, %2)").arg(s.a % 382).arg(s.b % 489);
+        return at("double click at");
     case Act::Key:
-        return QString("key '%1'").arg(kKeys[std::size_t(s.a) % kKeys.size()]);
+        return QString("key '%1'").arg(args.key);
     case Act::MoveInside:
-        return QString("move to (%1, %2)").arg(s.a % 382).arg(s.b % 489);
+        return at("move to");
     case Act::MoveOntoBall:
-        return QString("move onto ball %1 of the game").arg(s.a);
+        return QString("move onto ball %1 of the game, without one to (%2, %3)")
+            .arg(args.which)
+            .arg(args.point.x())
+            .arg(args.point.y());
     case Act::MoveOutside:
-        return QString("move out to (%1, %2)").arg(-20 - s.a % 100).arg(s.b % 489);
+        return at("move out to");
     case Act::Leave:
         return "mouse leave";
     case Act::AdvanceTime:
-        return QString("%1 ms pass").arg(1 + s.a % 60);
+        return QString("%1 ms pass").arg(args.milliseconds);
     case Act::ClockSecond:
         return "a second passes";
+    case Act::Seconds:
+        return QString("%1 s pass (less when that makes more than %2 ball ticks)")
+            .arg(args.milliseconds / 1000)
+            .arg(kBallTicksPerStep);
     case Act::TickBall:
-        return QString("running ball %1 ticks").arg(s.a);
+        return QString("running ball %1 ticks").arg(args.which);
     case Act::TickClock:
         return "the clock ticks";
+    case Act::GodStretch:
+        return QString("god mode on, then the clock ticks %1 times with no ball moving")
+            .arg(args.clockTicks);
     case Act::Dismiss:
         return "dismiss the message";
     case Act::CloseFrame:
@@ -407,6 +485,10 @@ std::vector<Step> GenerateSteps(std::uint64_t seed) {
 
 QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps, Tally *tally) {
     return Run(menu, seed, steps, tally).Go();
+}
+
+bool TimedOut(const QString &failure) {
+    return failure == kTimedOut;
 }
 
 std::vector<Step> Shrink(TForm2 *menu, std::uint64_t seed, std::vector<Step> steps) {

@@ -6,10 +6,7 @@
 #include "uMenue.h"
 
 #include "Application.h"
-#include "Mouse.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QFile>
 #include <QTest>
 #include <unistd.h>
@@ -26,37 +23,31 @@ qint64 residentBytes() {
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-// Runs inside the playground's modal loop: one game as a player plays it. Games differ in
-// length (more balls join) and in how they are lost (touch or leaving the playground).
 void startInTheMiddle(TForm1 *form) {
-    const QPoint centre(form->ClientWidth() / 2, form->ClientHeight() / 2);
-    const QPoint screen = form->mapToGlobal(centre);
-    Mouse.SetCursorPos({screen.x(), screen.y()});
-    QTest::mouseMove(form, centre);
-    QTest::mouseClick(form, Qt::LeftButton, {}, centre);
+    MovePointerTo(form, kPlaygroundMiddle);
+    QTest::mouseMove(form, kPlaygroundMiddle);
+    ClickPlayground(form, kPlaygroundMiddle);
 }
 
-void closeByFrame(TForm1 *form) {
-    QCloseEvent close; // as the window system delivers the frame's close button
-    QApplication::sendEvent(form->windowHandle(), &close);
-}
-
-void playOneGame(int game) {
-    TForm1 *form = GameState.Form1;
+// Runs inside the playground's modal loop: one game as a player plays it. Games differ in
+// length (more balls join) and in how they are lost (touch or leaving the playground); the
+// message is dismissed inside.
+void playOneGame(TForm1 *form, int game) {
     startInTheMiddle(form);
     QTest::keyClick(form, 'g'); // god mode while a few seconds pass
     TimerTesting::AdvanceTimers(1000 * (game % 12));
     QTest::keyClick(form, 'g');
-    if (game % 2) {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(form, &leave);
-    } else {
-        PointerPosition();
-        TKugel *ball = GameState.Balls[std::size_t(game % GameState.BallCount)];
-        ball->x = GameState.PointerX;
-        ball->y = GameState.PointerY;
-    }
-    TimerTesting::AdvanceTimers(40); // lost; the message is dismissed inside
+    if (game % 2)
+        LoseByLeaving(form);
+    else
+        LoseByTouch(GameState.Balls[std::size_t(game % GameState.BallCount)]);
+}
+
+// Opens a playground from the menu, as "Start A New Game" does, and runs `inside` in its
+// modal loop; returns when the playground has closed.
+void visitPlayground(TForm2 &menu, const std::function<void(TForm1 *)> &inside,
+                     std::source_location where = std::source_location::current()) {
+    InsideModal<TForm1>([&] { QTest::mouseClick(menu.Label1(), Qt::LeftButton); }, inside, where);
 }
 } // namespace
 
@@ -75,16 +66,14 @@ class ManyGamesTest : public StrictTest {
             int balls = -1, seconds = -1, armed = -1;
             bool visible = true, clock = true;
         } closed;
-        QTimer::singleShot(0, [&] {
-            TForm1 *form = GameState.Form1;
+        visitPlayground(menu, [&](TForm1 *form) {
             startInTheMiddle(form);
             QTest::keyClick(form, 'g');
             TimerTesting::AdvanceTimers(7000);
-            closeByFrame(form);
+            CloseByFrame(form);
             closed = {GameState.BallCount, GameState.Seconds, TimerTesting::ArmedTimers(),
                       form->isVisible(), form->Zeit->Enabled()};
-        });
-        QTest::mouseClick(menu.Label1(), Qt::LeftButton); // returns: the modal call ended
+        }); // returns: the modal call ended
         QVERIFY(!closed.visible);
         QCOMPARE(closed.balls, 0);
         QCOMPARE(closed.seconds, 0);
@@ -98,15 +87,13 @@ class ManyGamesTest : public StrictTest {
         // The next playground starts a game as usual.
         int balls = 0;
         QString caption;
-        QTimer::singleShot(0, [&] {
-            TForm1 *form = GameState.Form1;
+        visitPlayground(menu, [&](TForm1 *form) {
             startInTheMiddle(form);
             balls = GameState.BallCount;
             TimerTesting::AdvanceTimers(1000);
             caption = form->Caption();
-            closeByFrame(form);
+            CloseByFrame(form);
         });
-        QTest::mouseClick(menu.Label1(), Qt::LeftButton);
         QCOMPARE(balls, 5);
         QCOMPARE(caption, QString("Time: 1sec Objects: 5"));
         QVERIFY(messages.seen.isEmpty());
@@ -122,8 +109,7 @@ class ManyGamesTest : public StrictTest {
         MessageBoxCatcher messages;
         qint64 warm = 0, last = 0;
         for (int game = 1; game <= kGames; ++game) {
-            QTimer::singleShot(0, [game] { playOneGame(game); });
-            QTest::mouseClick(menu.Label1(), Qt::LeftButton); // returns when it closes
+            visitPlayground(menu, [game](TForm1 *form) { playOneGame(form, game); });
             QCOMPARE(messages.seen.size(), game);
             QVERIFY(messages.seen.last().text.startsWith("You managed it for "));
             QCoreApplication::processEvents(); // what the menu's loop does next

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 StrictTest::StrictTest() {
     if (!dataHome_.isValid()) qFatal("no temporary folder for the suite's player data");
@@ -185,8 +187,7 @@ PlaygroundFixture::~PlaygroundFixture() {
 }
 
 void PlaygroundFixture::PointTo(int x, int y) {
-    const QPoint screen = form->mapToGlobal(QPoint(x, y));
-    Mouse.SetCursorPos({screen.x(), screen.y()});
+    MovePointerTo(form, {x, y});
 }
 
 void PlaygroundFixture::DeliverEvents() {
@@ -194,17 +195,108 @@ void PlaygroundFixture::DeliverEvents() {
     QCoreApplication::processEvents();
 }
 
+QList<QMessageBox *> ShownMessages() {
+    QList<QMessageBox *> shown;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (box && box->isVisible()) shown.append(box);
+    }
+    return shown;
+}
+
 MessageBoxCatcher::MessageBoxCatcher() {
     poll_.setInterval(0);
     QObject::connect(&poll_, &QTimer::timeout, [this] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            if (box && box->isVisible()) {
-                seen.append({box->windowTitle(), box->text()});
-                if (whileOpen) whileOpen();
-                box->accept();
-            }
+        for (QMessageBox *box : ShownMessages()) {
+            seen.append({box->windowTitle(), box->text()});
+            if (whileOpen) whileOpen();
+            box->accept();
         }
     });
     poll_.start();
+}
+
+LoopGuard::LoopGuard(std::chrono::milliseconds limit, std::function<void()> end,
+                     std::source_location where)
+    : limit_(limit), end_(std::move(end)), where_(where) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
+    timer_.start(limit_);
+}
+
+void LoopGuard::fire() {
+    constexpr int kAttempts = 50;
+    if (++attempts_ > kAttempts)
+        qFatal("%s:%u: a nested event loop does not end, even closed by its guard",
+               where_.file_name(), unsigned(where_.line()));
+    if (attempts_ == 1) {
+        const QByteArray message =
+            QString("a nested event loop still ran after %1 ms; its guard ends it")
+                .arg(limit_.count())
+                .toUtf8();
+        QTest::qFail(message.constData(), where_.file_name(), int(where_.line()));
+    }
+    timer_.start(100);
+    if (end_)
+        end_();
+    else if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
+}
+
+void MovePointerTo(const QWidget *form, QPoint client) {
+    const QPoint screen = form->mapToGlobal(client);
+    Mouse.SetCursorPos({screen.x(), screen.y()});
+}
+
+void ClickPlayground(TForm1 *form, QPoint at) {
+    QTest::mouseClick(form, Qt::LeftButton, {}, at);
+}
+
+void DoubleClickPlayground(TForm1 *form, QPoint at) {
+    ClickPlayground(form, at);
+    QTest::mouseDClick(form, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(form, Qt::LeftButton, {}, at);
+}
+
+void SendLeave(QObject *window) {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window, &leave);
+}
+
+void LeavePlaygroundTo(TForm1 *form, QPoint outside) {
+    MovePointerTo(form, outside);
+    SendLeave(form);
+}
+
+void CloseByFrame(TForm *form) {
+    QCloseEvent close;
+    QApplication::sendEvent(form->windowHandle(), &close);
+}
+
+void PassSeconds(TForm1 *form, int seconds) {
+    for (int i = 0; i < seconds; ++i)
+        form->ZeitTimer(form->Zeit);
+}
+
+void MoveOntoPointer(TKugel *ball) {
+    PointerPosition();
+    ball->x = GameState.PointerX;
+    ball->y = GameState.PointerY;
+}
+
+void LoseByLeaving(TForm1 *form) {
+    SendLeave(form);
+    TimerTesting::AdvanceTimers(40);
+}
+
+void LoseByTouch(TKugel *ball) {
+    MoveOntoPointer(ball);
+    TimerTesting::AdvanceTimers(40);
+}
+
+QList<TKugel *> CurrentBalls() {
+    QList<TKugel *> balls;
+    for (int i = 0; i < GameState.BallCount; ++i)
+        balls.append(GameState.Balls[std::size_t(i)]);
+    return balls;
 }

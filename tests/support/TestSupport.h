@@ -12,8 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <source_location>
+
+class QMessageBox;
 
 // Base of the game's test suites: any warning fails the test that printed it. A handler
 // bound by a wrong name in a window description only warns at run time. Every suite keeps
@@ -118,6 +122,9 @@ class PlaygroundFixture {
     QPointer<TForm1> form; // empty once the playground has closed and gone
 };
 
+// The message boxes shown right now.
+QList<QMessageBox *> ShownMessages();
+
 // Dismisses every message box that opens while it lives, remembering what each said.
 class MessageBoxCatcher {
   public:
@@ -133,6 +140,84 @@ class MessageBoxCatcher {
   private:
     QTimer poll_;
 };
+
+// How long, in real time, a nested event loop of a test may run before its guard ends it.
+inline constexpr std::chrono::milliseconds kLoopLimit = std::chrono::seconds(20);
+
+// A nested event loop that a test runs (a modal form, a message box, a QEventLoop of its own)
+// must end by itself. Should it still run when the limit has passed, the guard fails the test
+// at the line that made the guard, and ends the loop: by calling `end` when given (which
+// quits a QEventLoop), else by closing the innermost modal window; then again every tenth of
+// a second while the guard lives. A loop that does not end even so aborts the suite.
+class LoopGuard {
+  public:
+    explicit LoopGuard(std::chrono::milliseconds limit = kLoopLimit, std::function<void()> end = {},
+                       std::source_location where = std::source_location::current());
+    LoopGuard(const LoopGuard &) = delete;
+    LoopGuard &operator=(const LoopGuard &) = delete;
+
+    // The limit passed while the guard lived.
+    bool Fired() const { return attempts_ > 0; }
+
+  private:
+    void fire();
+
+    QTimer timer_;
+    std::chrono::milliseconds limit_;
+    std::function<void()> end_;
+    std::source_location where_;
+    int attempts_ = 0;
+};
+
+// Calls `open`, which starts a modal loop (ShowModal, or a click that opens a modal form), and
+// once a modal window of type Window is up, runs `inside` in that loop. `inside` must close the
+// window, and `open` returns when its loop ends; a LoopGuard ends a loop that runs on.
+template <class Window>
+void InsideModal(const std::function<void()> &open, const std::function<void(Window *)> &inside,
+                 std::source_location where = std::source_location::current()) {
+    QTimer waitForWindow;
+    waitForWindow.setInterval(0);
+    QObject::connect(&waitForWindow, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+        if (!window) return;
+        waitForWindow.stop();
+        inside(window);
+    });
+    waitForWindow.start();
+    const LoopGuard guard(kLoopLimit, {}, where);
+    open();
+}
+
+// What a player and the window system do to the playground.
+
+// Its client area, as its window description gives it, and the middle of that.
+inline constexpr QSize kPlaygroundSize(382, 489);
+inline constexpr QPoint kPlaygroundMiddle(191, 244);
+
+// Moves the real pointer to a point in a form's client coordinates, which may lie outside it.
+// No event tells the form: it finds out when it next reads the pointer.
+void MovePointerTo(const QWidget *form, QPoint client);
+// A click with the left button, as the window system delivers press and release.
+void ClickPlayground(TForm1 *form, QPoint at = kPlaygroundMiddle);
+// The events of a real double click: press, release, press with double click, release.
+void DoubleClickPlayground(TForm1 *form, QPoint at = kPlaygroundMiddle);
+// The window system reports that the pointer has left the window.
+void SendLeave(QObject *window);
+// The pointer jumps from the playground to a point outside it, and the window system says so.
+void LeavePlaygroundTo(TForm1 *form, QPoint outside);
+// The close button of the form's frame, as the window system delivers it.
+void CloseByFrame(TForm *form);
+// The clock's seconds pass as plain calls of its tick, so that no ball moves meanwhile.
+void PassSeconds(TForm1 *form, int seconds);
+// Puts a ball squarely on the pointer, so that its next tick registers a touch.
+void MoveOntoPointer(TKugel *ball);
+// The pointer leaves the playground, and the balls notice at their next tick: the game is
+// lost, and the message shows, unless god mode is on.
+void LoseByLeaving(TForm1 *form);
+// A ball moves onto the pointer, and the game is lost at its next tick unless god mode is on.
+void LoseByTouch(TKugel *ball);
+// The balls of the running game, in order of creation; none while no game runs.
+QList<TKugel *> CurrentBalls();
 
 // Runs a ball's tick as its timer would.
 inline void Tick(TKugel *ball) {

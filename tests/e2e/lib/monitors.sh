@@ -2,7 +2,7 @@
 # shellcheck disable=SC2034 # the scenarios use the globals set here
 # Two monitors side by side on one X screen, as RandR monitors: A, the primary, on the left
 # and B on the right, each 1024x768 ("X Y W H" below). The test makes the screen wide enough
-# for both (E2E_SCREEN_SIZE) before e2e_begin.
+# for both: TWO_MONITORS_SCREEN_SIZE, given to e2e_begin.
 
 MONITOR_A=(0 0 1024 768)
 MONITOR_B=(1024 0 1024 768)

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # globals the scenarios read
 # The game as the tests see it: its windows, labels and colours, and the steps a player
 # takes (open a playground, start a game, dismiss the loss message).
 
@@ -61,17 +63,13 @@ settled_text_box() {
     TEXT_BOX=$current
 }
 
-# text_larger_than COLOUR NAME W H: the text's box is wider and taller than W x H.
-text_larger_than() {
-    local w h
+# text_box_is COLOUR NAME larger|smaller W H: the text is there, and its box is wider and
+# taller, or narrower and lower, than W x H.
+text_box_is() {
+    local w h sign
     read -r w h _ <<<"$(text_box_in_menu "$1" "$2")"
-    ((w > $3 && h > $4))
-}
-
-text_smaller_than() {
-    local w h
-    read -r w h _ <<<"$(text_box_in_menu "$1" "$2")"
-    ((w > 0 && w < $3 && h < $4))
+    [ "$3" = larger ] && sign=1 || sign=-1
+    ((w > 0 && sign * (w - $4) > 0 && sign * (h - $5) > 0))
 }
 
 # expect_label_hover NAME COLOUR X Y: with the pointer on white space, then on the label
@@ -84,12 +82,12 @@ expect_label_hover() {
     ((rest_w > 0)) || fail "no $name text in colour $colour in the menu"
     move_in "$MENU" "$x" "$y"
     wait_for 3 "the $name text to grow under the pointer (from ${rest_w}x${rest_h})" \
-        text_larger_than "$colour" "$name-hovered" "$rest_w" "$rest_h"
+        text_box_is "$colour" "$name-hovered" larger "$rest_w" "$rest_h"
     settled_text_box "$colour" "$name-hovered"
     read -r hover_w hover_h _ <<<"$TEXT_BOX"
     move_in "$MENU" "${MENU_EMPTY_POINT[@]}"
     wait_for 3 "the $name text to shrink when the pointer leaves (from ${hover_w}x${hover_h})" \
-        text_smaller_than "$colour" "$name-left" "$hover_w" "$hover_h"
+        text_box_is "$colour" "$name-left" smaller "$hover_w" "$hover_h"
     log "$name text: resting ${rest_w}x${rest_h}, hovered ${hover_w}x${hover_h}"
 }
 
@@ -191,17 +189,9 @@ end_message() {
 # wait_unless_caught SECONDS WHAT COMMAND...: waits for COMMAND like wait_for, but
 # returns 1 as soon as the loss message shows: a ball has caught the resting pointer.
 wait_unless_caught() {
-    local seconds=$1 what=$2
-    shift 2
-    local deadline=$(($(now_ms) + seconds * 1000))
-    until "$@"; do
-        if message_shown; then
-            log "a ball caught the pointer first"
-            return 1
-        fi
-        [ "$(now_ms)" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for $what"
-        sleep 0.05
-    done
+    wait_for_unless "$1" "$2" message_shown "${@:3}" && return 0
+    log "a ball caught the pointer first"
+    return 1
 }
 
 # Ends a game that a ball ended before the test was done with it, back to the menu.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Screenshots of a window's client area and the few measurements the tests make on them.
 # Colours are given as #RRGGBB.
 

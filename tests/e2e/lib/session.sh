@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # globals the scenarios read
 # Session of one end-to-end test: a private X server with openbox, the game under test,
 # polling with time-outs, and a cleanup that ends every process this test started, also
 # when a step fails or the test is killed by its time-out.
@@ -8,13 +10,9 @@
 
 set -uo pipefail
 
-E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-E2E_DIR=$(dirname "$E2E_LIB_DIR")
-
 # Display numbers this suite may use; each test takes the first free one.
 E2E_DISPLAY_FIRST=${E2E_DISPLAY_FIRST:-30}
 E2E_DISPLAY_LAST=${E2E_DISPLAY_LAST:-49}
-E2E_SCREEN_SIZE=${E2E_SCREEN_SIZE:-1024x768}
 
 E2E_TEST=""
 E2E_LIMIT=0
@@ -56,21 +54,30 @@ fail() {
 # wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails the step after
 # SECONDS with WHAT in the message.
 wait_for() {
-    local seconds=$1 what=$2
-    shift 2
+    wait_for_unless "$1" "$2" false "${@:3}"
+}
+
+# wait_for_unless SECONDS WHAT GIVE_UP COMMAND...: like wait_for, but returns 1 as soon as
+# the command GIVE_UP succeeds first.
+wait_for_unless() {
+    local seconds=$1 what=$2 give_up=$3
+    shift 3
     local deadline=$(($(now_ms) + seconds * 1000))
     until "$@"; do
+        "$give_up" && return 1
         [ "$(now_ms)" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for $what"
         sleep 0.05
     done
 }
 
-# e2e_begin NAME LIMIT_SECONDS: prepares the work and artefact folders, arms the cleanup
-# and a watchdog that ends the test after LIMIT_SECONDS (shorter than ctest's TIMEOUT,
-# so that the cleanup still runs), then starts X and the window manager.
+# e2e_begin NAME LIMIT_SECONDS [SCREEN_SIZE]: prepares the work and artefact folders, arms
+# the cleanup and a watchdog that ends the test after LIMIT_SECONDS (shorter than ctest's
+# TIMEOUT, so that the cleanup still runs), then starts X, its screen SCREEN_SIZE (WxH,
+# 1024x768 unless given), and the window manager.
 e2e_begin() {
     E2E_TEST=$1
     E2E_LIMIT=$2
+    local screen_size=${3:-1024x768}
     E2E_START_MS=$(now_ms)
     : "${MORVANE_BIN:?MORVANE_BIN must name the game binary}"
     : "${E2E_ARTIFACTS:?E2E_ARTIFACTS must name the folder for failure screenshots}"
@@ -86,7 +93,7 @@ e2e_begin() {
     trap e2e_end EXIT
     trap 'fail "stopped by a signal or the time limit of ${E2E_LIMIT}s"' TERM INT HUP
     start_watchdog "$E2E_LIMIT"
-    start_x
+    start_x "$screen_size"
     start_window_manager
 }
 
@@ -102,41 +109,14 @@ start_watchdog() {
     E2E_WATCHDOG_PID=$!
 }
 
-display_taken() {
-    [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ]
-}
-
-x_ready() {
-    xdpyinfo >/dev/null 2>&1
-}
-
-# Starts Xvfb with its own cookie on the first free display of the range; a display
-# grabbed by someone else between the check and the start makes Xvfb exit, and the next
-# number is tried.
+# start_x SIZE: Xvfb with its own cookie on the first free display of the suite's range.
 start_x() {
     step "start Xvfb"
-    export XAUTHORITY="$E2E_WORK/Xauthority"
-    local n
-    for ((n = E2E_DISPLAY_FIRST; n <= E2E_DISPLAY_LAST; n++)); do
-        display_taken "$n" && continue
-        : >"$XAUTHORITY"
-        xauth -q -f "$XAUTHORITY" add ":$n" . "$(mcookie)"
-        Xvfb ":$n" -screen 0 "${E2E_SCREEN_SIZE}x24" -auth "$XAUTHORITY" -nolisten tcp \
-            -noreset >"$E2E_WORK/xvfb.log" 2>&1 &
-        E2E_XVFB_PID=$!
-        export DISPLAY=":$n"
-        local deadline=$(($(now_ms) + 10000))
-        while kill -0 "$E2E_XVFB_PID" 2>/dev/null && [ "$(now_ms)" -lt "$deadline" ]; do
-            if x_ready; then
-                log "X server on $DISPLAY"
-                return
-            fi
-            sleep 0.05
-        done
-        stop_process "$E2E_XVFB_PID"
-        E2E_XVFB_PID=""
-    done
-    fail "no free X display in :$E2E_DISPLAY_FIRST to :$E2E_DISPLAY_LAST"
+    start_xvfb "$E2E_DISPLAY_FIRST" "$E2E_DISPLAY_LAST" "$1" "$E2E_WORK/Xauthority" \
+        "$E2E_WORK/xvfb.log" ||
+        fail "no free X display in :$E2E_DISPLAY_FIRST to :$E2E_DISPLAY_LAST"
+    E2E_XVFB_PID=$XVFB_PID
+    log "X server on $DISPLAY"
 }
 
 window_manager_ready() {

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # globals the scenarios read
 # Finding top-level windows by their exact name and reading their names and geometry.
 
 # Turns a window name into an anchored regular expression that matches only that name.
