@@ -20,7 +20,6 @@
 TBestTimes BestTimes;
 
 namespace {
-constexpr int kStartingBalls = 5;
 // Another copy of the game holds the lock only while it reads, merges and writes.
 constexpr int kLockWaitMilliseconds = 3000;
 
@@ -137,7 +136,7 @@ TBestTimesFile ParseBestTimes(const QByteArray &text) {
         TBestTime result;
         result.Date = QDateTime::fromString(entry.value("date").toString(), Qt::ISODate);
         if (!wholeIn(entry.value("seconds"), 0, INT_MAX, &result.Seconds) ||
-            !wholeIn(entry.value("objects"), kStartingBalls, TGameState::Capacity,
+            !wholeIn(entry.value("objects"), TGameState::StartingBalls, TGameState::Capacity,
                      &result.Objects) ||
             !result.Date.isValid()) {
             ++file.outOfRange;

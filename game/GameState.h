@@ -9,6 +9,7 @@ class TKugel;
 // Everything the game shares between the playground, its balls and the menu.
 struct TGameState {
     static constexpr int Capacity = 3001;
+    static constexpr int StartingBalls = 5; // a game starts with these; the clock adds the rest
 
     // The playground the balls draw on and measure against; empty once it has been released.
     QPointer<TForm1> Form1;

@@ -5,7 +5,6 @@
 #include "Random.h"
 
 namespace {
-constexpr int kStartingBalls = 5;
 constexpr int kSecondsPerNewBall = 5;
 constexpr int kMarkerHalfSize = 15;
 } // namespace
@@ -60,7 +59,7 @@ void TForm1::NewGame() {
     if (GameState.BallCount != 0) return;
     GameState.HitPending = false;
     GameState.GodModeUsed = GameState.GodMode;
-    for (int i = 0; i < kStartingBalls; ++i)
+    for (int i = 0; i < TGameState::StartingBalls; ++i)
         AddBall();
     Zeit->SetEnabled(true);
 }
@@ -68,7 +67,7 @@ void TForm1::NewGame() {
 void TForm1::ZeitTimer(TObject *) {
     ++GameState.Seconds;
     // A full table adds no more balls; the game goes on with those it has.
-    if (GameState.BallCount - kStartingBalls < GameState.Seconds / kSecondsPerNewBall &&
+    if (GameState.BallCount - TGameState::StartingBalls < GameState.Seconds / kSecondsPerNewBall &&
         GameState.BallCount < TGameState::Capacity)
         AddBall();
     SetCaption("Time: " + IntToStr(GameState.Seconds) +
