@@ -26,8 +26,8 @@ struct TBestTimesFile {
     enum Kind {
         Missing,    // no file: an empty table
         Usable,     // a table the game understands
-        Damaged,    // not JSON, the wrong shape or types, or too large
-        Unknown,    // of a version the game does not know (a newer game's): left alone
+        Damaged,    // not JSON, the wrong shape or types, no version, or too large
+        Unknown,    // of a version the game does not know, whatever its form: left alone
         Unreadable, // cannot be opened: left alone
     };
     Kind kind = Missing;
@@ -72,6 +72,7 @@ class TBestTimes {
     static constexpr std::chrono::milliseconds FirstRetry{50};
     static constexpr std::chrono::milliseconds LongestRetry{500};
 
+    // A store moves whole, with its tries in the background; one moved from is a fresh one.
     TBestTimes();
     ~TBestTimes();
     TBestTimes(TBestTimes &&other);
