@@ -79,7 +79,7 @@ TStoreLock::Outcome TStoreLock::Take(std::chrono::milliseconds wait) {
             return Refused;
         }
         switch (removeLeftover()) {
-        case Removed:
+        case Gone:
             // Look again at once; should another copy be quicker each time, wait as for a lock.
             if (++takenOver <= 3) continue;
             break;
@@ -107,19 +107,19 @@ TStoreLock::Leftover TStoreLock::removeLeftover() {
 
     const QByteArray name = QFile::encodeName(path_);
     const auto remove = [&] {
-        if (::unlink(name.constData()) == 0 || errno == ENOENT) return Removed;
+        if (::unlink(name.constData()) == 0 || errno == ENOENT) return Gone;
         problem_ = "the lock file cannot be taken over: " + systemProblem(errno);
         return Stuck;
     };
     struct stat seen {};
-    if (::lstat(name.constData(), &seen) != 0) return errno == ENOENT ? Removed : Kept;
+    if (::lstat(name.constData(), &seen) != 0) return errno == ENOENT ? Gone : Kept;
     if (!S_ISREG(seen.st_mode)) {
         problem_ = "the lock file is not a plain file";
         return Stuck;
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) return Removed;
+        if (errno == ENOENT) return Gone;
         // Every copy of the game can read the lock files it makes.
         return errno == EACCES ? remove() : Kept;
     }

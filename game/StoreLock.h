@@ -9,9 +9,10 @@
 // waited for only briefly, and a lock file that no live copy can be holding is taken over at
 // once instead of after QLockFile's 30 seconds:
 // - one naming a process that is gone (QLockFile's own rule);
-// - one without a process in it (empty, cut short, unreadable) that no process has open
-//   under flock(2). A copy creates its lock file empty, locks it and then writes its process
-//   into it; such a file is left alone for FillingTime after it was made.
+// - one without a process in it, empty or cut short, that no process has open under
+//   flock(2). A copy makes its lock file empty, locks it, then writes its process into it;
+//   so such a file is left alone for FillingTime after it was made;
+// - one the game cannot read, which no copy of the game makes.
 class TStoreLock {
   public:
     enum Outcome {
@@ -33,7 +34,11 @@ class TStoreLock {
     QString Problem() const { return problem_; }
 
   private:
-    enum Leftover { Removed, Kept, Stuck };
+    enum Leftover {
+        Gone,  // taken over, or gone by itself: look again at once
+        Kept,  // a live copy may hold it
+        Stuck, // no live copy holds it, and it cannot be removed
+    };
     Leftover removeLeftover();
 
     QString path_;
