@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "BestTimes.h"
 #include "CommandLine.h"
 #include "Program.h"
 
@@ -8,5 +9,7 @@ int main(int argc, char *argv[]) {
     // Shows the menu and runs the game; when nothing was started, only ends the Qt
     // application that Initialize made.
     const int code = Application.Run();
+    // A result not written yet (another copy held the lock, say) gets its last chance.
+    if (started) BestTimes.SaveBeforeExit();
     return started ? code : kBadCommandLine;
 }

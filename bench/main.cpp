@@ -6,9 +6,12 @@
 // pointer about a thousand times a second through the X server and times how long each
 // move takes to show the marker at the new place:
 //   balls=N moves=M latency_p50_ms= latency_p90_ms= latency_p99_ms= cpu_per_s=
+// With --loss-pause CASE it times the pause of the interface when a game is lost, with what
+// CASE leaves beside the best-times file (LossPause.h).
 #include "Application.h"
 #include "GameState.h"
 #include "LatencyProbe.h"
+#include "LossPause.h"
 #include "Mouse.h"
 #include "ProcessStats.h"
 #include "uMain.h"
@@ -24,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 // Under callgrind only the measured seconds are counted: the counts start at zero with
@@ -46,6 +51,7 @@ struct Options {
     bool colours = false;
     bool menu = false;
     bool latency = false;
+    QString lossPause;
 };
 
 Options parseOptions() {
@@ -59,7 +65,12 @@ Options parseOptions() {
     const QCommandLineOption menu("menu", "Measure the menu window at rest instead.");
     const QCommandLineOption latency(
         "latency", "Time how long the marker takes to follow the moving pointer (X11; god mode).");
-    parser.addOptions({balls, seconds, god, colours, menu, latency});
+    const QCommandLineOption lossPause(
+        "loss-pause",
+        "Time the pause when a game is lost, with CASE beside the best times: no-lock, "
+        "empty-lock, dead-lock, live-lock or damaged-empty-lock.",
+        "CASE");
+    parser.addOptions({balls, seconds, god, colours, menu, latency, lossPause});
     parser.process(*qApp);
 
     Options o;
@@ -70,6 +81,7 @@ Options parseOptions() {
     o.colours = parser.isSet(colours);
     o.menu = parser.isSet(menu);
     o.latency = parser.isSet(latency);
+    o.lossPause = parser.value(lossPause);
     o.god = o.god || o.latency; // the pointer crosses the balls
     if (!ok || o.balls < 5 || o.balls > TGameState::Capacity || !okSeconds || o.seconds <= 0) {
         std::fprintf(stderr, "morvane-bench: --balls takes 5 to %d, --seconds a positive number\n",
@@ -241,6 +253,9 @@ int measureMenu(const Options &o) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // The other process of --loss-pause, on the folder of the run that started it.
+    if (argc == 3 && std::strcmp(argv[1], "--hold-lock") == 0)
+        return HoldBestTimesLock(std::atoi(argv[2]));
     // The benchmark's games are no player's: their best times go to a folder of the run's own.
     const QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
@@ -251,5 +266,6 @@ int main(int argc, char *argv[]) {
     const Options o = parseOptions();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (o.menu) return measureMenu(o);
+    if (!o.lossPause.isEmpty()) return MeasureLossPause(o.lossPause, app.applicationFilePath());
     return o.latency ? measureLatency(o) : measureBalls(o);
 }

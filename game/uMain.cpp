@@ -76,7 +76,8 @@ void TForm1::ZeitTimer(TObject *) {
 
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
-    // On disk before the message shows: a game killed while it is open keeps its result.
+    // On disk before the message shows, so that a game killed while it is open keeps its
+    // result; while another copy holds the lock, as soon as that copy lets go.
     if (!GameState.GodModeUsed)
         BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount));
     ShowMessage("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");

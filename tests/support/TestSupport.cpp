@@ -9,6 +9,7 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -141,6 +142,47 @@ QList<int> SecondsOf(const QList<TBestTime> &table) {
     for (const TBestTime &result : table)
         seconds.append(result.Seconds);
     return seconds;
+}
+
+OtherCopy::OtherCopy(const QStringList &arguments) {
+    process_.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process_.start(BEST_TIMES_WRITER, arguments);
+}
+
+OtherCopy::~OtherCopy() {
+    if (process_.state() != QProcess::NotRunning) Kill();
+}
+
+bool OtherCopy::Says(const QByteArray &line) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!Said(line) && waited.elapsed() < 10000)
+        process_.waitForReadyRead(100);
+    return Said(line);
+}
+
+bool OtherCopy::Said(const QByteArray &line) {
+    said_ += process_.readAllStandardOutput();
+    return said_.split('\n').contains(line);
+}
+
+void OtherCopy::Tell() {
+    process_.write("go\n");
+    process_.waitForBytesWritten(10000);
+}
+
+void OtherCopy::Kill() {
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
+QString OtherCopy::EndedWell() {
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(10000))
+        return "it runs on";
+    const QString errors = QString::fromUtf8(process_.readAllStandardError());
+    if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+        return QString("exit %1: %2").arg(process_.exitCode()).arg(errors);
+    return errors.isEmpty() ? QString() : "stderr: " + errors;
 }
 
 void StartLikeTheProgram() {
