@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -145,6 +146,88 @@ class PlaygroundTest : public StrictTest {
         TimerTesting::AdvanceTimers(40);
         QCOMPARE(messages.seen.size(), lost ? 1 : 0);
         QCOMPARE(GameState.BallCount, lost ? 0 : 5);
+    }
+
+    // While a button is held the window system keeps the pointer's events to the playground
+    // after the pointer has gone, and tells of the leave only once the button is released.
+    // The first event outside loses the game, with the button still down, as the leave does
+    // without a button; nothing is drawn for the pointer outside, and the leave that follows
+    // the release loses nothing more: one message, one result.
+    void leavingWithAButtonHeld_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QPoint>("outside");
+        QTest::addColumn<QPoint>("edge"); // the playground's pixel nearest to it
+        QTest::addColumn<bool>("godMode");
+        QTest::newRow("left, over the right edge")
+            << Qt::LeftButton << QPoint(390, 100) << QPoint(381, 100) << false;
+        QTest::newRow("right, through the top")
+            << Qt::RightButton << QPoint(100, -8) << QPoint(100, 0) << false;
+        QTest::newRow("middle, far out to the left")
+            << Qt::MiddleButton << QPoint(-150, 300) << QPoint(0, 300) << false;
+        QTest::newRow("left, just below")
+            << Qt::LeftButton << QPoint(200, 489) << QPoint(200, 488) << false;
+        QTest::newRow("none, as the window system tells")
+            << Qt::NoButton << QPoint(390, 100) << QPoint(381, 100) << false;
+        QTest::newRow("left, in god mode")
+            << Qt::LeftButton << QPoint(390, 100) << QPoint(381, 100) << true;
+    }
+    void leavingWithAButtonHeld() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QPoint, outside);
+        QFETCH(QPoint, edge);
+        QFETCH(bool, godMode);
+        const DataHome home;
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        TForm1 *form = playground.form;
+        int leaves = 0;
+        QObject::connect(form, &TForm::OnMouseLeave, [&] { ++leaves; });
+        GameState.GodMode = godMode;
+        ClickPlayground(form);
+        PassSeconds(form, 2);
+        const QPoint inside(150, 200);
+        QTest::mouseMove(form, inside);
+        bool held = false;
+        const auto release = [&] {
+            if (std::exchange(held, false)) QTest::mouseRelease(form, button, {}, outside);
+        };
+        const auto releaseIfFailed = qScopeGuard(release); // no button stays down for the next test
+        MovePointerTo(form, outside);
+        if (button == Qt::NoButton) {
+            SendLeave(form);
+        } else {
+            QTest::mousePress(form, button, {}, inside);
+            held = true;
+            QTest::mouseMove(form, outside);
+            QTest::mouseMove(form, 2 * outside - edge); // further out
+        }
+        QCOMPARE(GameState.HitPending, !godMode);
+        QCOMPARE(leaves, 1);
+        QCOMPARE(QPoint(GameState.MarkerX, GameState.MarkerY), inside);
+        QCOMPARE(form->Canvas->Pixel(inside.x(), inside.y()), clRed);
+        QCOMPARE(form->Canvas->Pixel(edge.x(), edge.y()), clSilver);
+
+        // The player lets go, with the message open unless god mode keeps the game going; then
+        // the window system tells of the leave.
+        const auto letGo = [&] {
+            release();
+            SendLeave(form);
+        };
+        if (godMode) {
+            TimerTesting::AdvanceTimers(40);
+            letGo();
+        } else {
+            messages.whileOpen = letGo;
+        }
+        TimerTesting::AdvanceTimers(40);
+        QCOMPARE(leaves, 1);
+        QCOMPARE(messages.seen.size(), godMode ? 0 : 1);
+        QCOMPARE(GameState.BallCount, godMode ? 5 : 0);
+        TimerTesting::AdvanceTimers(1000);
+        QCOMPARE(messages.seen.size(), godMode ? 0 : 1);
+        if (!godMode) QCOMPARE(messages.seen[0].text, QString("You managed it for 2sec ..."));
+        QCOMPARE(SecondsOf(ReadBestTimes(home.File()).entries),
+                 godMode ? QList<int>{} : QList<int>{2});
     }
 
     void leavingWhileIdleIsForgottenByTheNextGame() {
