@@ -345,8 +345,8 @@ class CanvasTest : public StrictTest {
         showOn(form, factor);
         QCOMPARE(form.devicePixelRatioF(), factor);
         kSequences[sequence].draw(*form.Canvas,
-                                  [&] { TimerTesting::AdvanceTimers(frameTime(form)); });
-        TimerTesting::AdvanceTimers(frameTime(form));
+                                  [&] { SchedulerTesting::AdvanceTime(frameTime(form)); });
+        SchedulerTesting::AdvanceTime(frameTime(form));
         const QString difference = SurfaceDifferences(WindowSurface(&form), form.Canvas->Image());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
@@ -359,7 +359,7 @@ class CanvasTest : public StrictTest {
         form.Canvas->Brush.Color = clLime;
         form.Canvas->Rectangle(40, 30, 60, 50);
         const long before = form.FramesPresented();
-        TimerTesting::AdvanceTimers(frameTime(form));
+        SchedulerTesting::AdvanceTime(frameTime(form));
         QCOMPARE(form.FramesPresented(), before + 1);
         QCOMPARE(WindowSurface(&form).pixelColor(50, 40), QColor(0, 255, 0));
     }
@@ -372,14 +372,14 @@ class CanvasTest : public StrictTest {
         showOn(form, 1);
         QCOMPARE(form.FramePeriod(), std::chrono::nanoseconds(16'666'667)); // a 60 Hz screen
         drawBox(form, {10, 10}, clLime);
-        TimerTesting::AdvanceTimers(0ms); // shown now: the last frame was long ago
+        SchedulerTesting::AdvanceTime(0ms); // shown now: the last frame was long ago
         const long before = form.FramesPresented();
 
         drawBox(form, {30, 30}, clRed);
-        TimerTesting::AdvanceTimers(form.FramePeriod() - 2ms);
+        SchedulerTesting::AdvanceTime(form.FramePeriod() - 2ms);
         QCOMPARE(form.FramesPresented(), before);
         QCOMPARE(WindowSurface(&form).pixelColor(35, 35), QColor(0xc0, 0xc0, 0xc0));
-        TimerTesting::AdvanceTimers(2ms);
+        SchedulerTesting::AdvanceTime(2ms);
         QCOMPARE(form.FramesPresented(), before + 1);
         QCOMPARE(WindowSurface(&form).pixelColor(35, 35), QColor(255, 0, 0));
     }
@@ -393,12 +393,12 @@ class CanvasTest : public StrictTest {
         QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
             drawBox(form, {x, y}, clRed);
         });
-        TimerTesting::AdvanceTimers(frameTime(form));
+        SchedulerTesting::AdvanceTime(frameTime(form));
         const long before = form.FramesPresented();
         for (int i = 0; i < 1000; ++i)
             QTest::mouseMove(&form, {10 + i % 70, 10 + i % 50});
         QCOMPARE(form.FramesPresented(), before); // nothing shown while events are handled
-        TimerTesting::AdvanceTimers(0ms);
+        SchedulerTesting::AdvanceTime(0ms);
         QCOMPARE(form.FramesPresented(), before + 1);
         QCOMPARE(WindowSurface(&form).pixelColor(999 % 70 + 15, 999 % 50 + 15), QColor(255, 0, 0));
     }
@@ -411,13 +411,13 @@ class CanvasTest : public StrictTest {
         QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
             drawBox(form, {x, y}, clRed);
         });
-        TimerTesting::AdvanceTimers(0ms); // the last frame is now
-        drawBox(form, {10, 10}, clLime);  // movement
+        SchedulerTesting::AdvanceTime(0ms); // the last frame is now
+        drawBox(form, {10, 10}, clLime);    // movement
         QTest::mouseMove(&form, {60, 50});
-        TimerTesting::AdvanceTimers(0ms);
+        SchedulerTesting::AdvanceTime(0ms);
         QCOMPARE(WindowSurface(&form).pixelColor(65, 55), QColor(255, 0, 0));
         QCOMPARE(WindowSurface(&form).pixelColor(15, 15), QColor(0xc0, 0xc0, 0xc0));
-        TimerTesting::AdvanceTimers(form.FramePeriod());
+        SchedulerTesting::AdvanceTime(form.FramePeriod());
         QCOMPARE(WindowSurface(&form).pixelColor(15, 15), QColor(0, 255, 0));
     }
 
@@ -435,9 +435,9 @@ class CanvasTest : public StrictTest {
             shownAtTick = WindowSurface(&form).pixelColor(45, 45);
             drawBox(form, {40, 40}, clLime); // over the input's drawing
         };
-        TimerTesting::AdvanceTimers(19ms);
+        SchedulerTesting::AdvanceTime(19ms);
         QTest::mouseMove(&form, {40, 40});
-        TimerTesting::AdvanceTimers(1ms); // the tick's pass
+        SchedulerTesting::AdvanceTime(1ms); // the tick's pass
         QCOMPARE(shownAtTick, QColor(255, 0, 0));
     }
 

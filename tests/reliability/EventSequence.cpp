@@ -81,10 +81,10 @@ class Run {
         ResetGameState();
         // Whatever an earlier failing run left ticking stops now, with no playground to
         // draw on, and what it left alive is not counted against this run.
-        TimerTesting::AdvanceTimers(1000);
+        SchedulerTesting::AdvanceTime(1000);
         ReleaseDeferred();
         aliveBefore_ = TKugel::Alive();
-        armedBefore_ = TimerTesting::ArmedTimers();
+        armedBefore_ = SchedulerTesting::ArmedTimers();
         RandSeed(seed_);
         QEventLoop loop;
         loop_ = &loop;
@@ -195,12 +195,12 @@ class Run {
             return false;
         case Act::AdvanceTime:
         case Act::ClockSecond:
-            TimerTesting::AdvanceTimers(args.milliseconds);
+            SchedulerTesting::AdvanceTime(args.milliseconds);
             return false;
         case Act::Seconds: {
             const long running = std::max<long>(1, long(runningBalls().size()));
             const long affordable = kBallTicksPerStep / running * kBallTickMilliseconds;
-            TimerTesting::AdvanceTimers(int(std::min<long>(args.milliseconds, affordable)));
+            SchedulerTesting::AdvanceTime(int(std::min<long>(args.milliseconds, affordable)));
             return false;
         }
         case Act::TickBall: {
@@ -269,7 +269,7 @@ class Run {
             if (!clock) return "a running game's clock is stopped";
             if (running != n) return QString("%1 of %2 balls run").arg(running).arg(n);
         }
-        const int armed = TimerTesting::ArmedTimers() - armedBefore_;
+        const int armed = SchedulerTesting::ArmedTimers() - armedBefore_;
         if (armed != running + (clock ? 1 : 0))
             return QString("%1 timers armed for %2 running balls and the clock %3")
                 .arg(armed)
@@ -340,7 +340,8 @@ class Run {
         if (alive != 0) return QString("%1 balls outlive the run").arg(alive);
         if (!menu_->findChildren<TForm1 *>().isEmpty()) return "a playground outlives the run";
         if (GameState.Form1) return "Form1 still refers to a playground";
-        if (TimerTesting::ArmedTimers() != armedBefore_) return "timers still armed after the run";
+        if (SchedulerTesting::ArmedTimers() != armedBefore_)
+            return "timers still armed after the run";
         return {};
     }
 
