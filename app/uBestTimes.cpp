@@ -26,7 +26,7 @@ void TBestTimesForm::FormCreate(TObject *) {
         ui.NoteLabel->setText("Not saved: these times are kept only until you quit.");
 }
 
-void TBestTimesForm::FormKeyPress(TObject *, QChar &Key) {
+void TBestTimesForm::FormKeyPress(TObject *, QChar Key) {
     if (Key == kEscape) Close();
 }
 

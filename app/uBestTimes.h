@@ -19,7 +19,7 @@ class TBestTimesForm : public TForm {
 
   public slots:
     void FormCreate(TObject *Sender);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormKeyPress(TObject *Sender, QChar Key);
     void FormClose(TObject *Sender, TCloseAction &Action);
 
   private:

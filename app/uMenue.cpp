@@ -53,6 +53,6 @@ void TForm2::Label1MouseLeave(TObject *Sender) {
     label->SetFontSize(kRestingPoints);
 }
 
-void TForm2::FormKeyPress(TObject *, QChar &) {}
+void TForm2::FormKeyPress(TObject *, QChar) {}
 
 void TForm2::FormMouseMove(TObject *, TShiftState, int, int) {}

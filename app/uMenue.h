@@ -23,7 +23,7 @@ class TForm2 : public TForm {
     void BestTimeLabelClick(TObject *Sender);
     void Label1MouseEnter(TObject *Sender);
     void Label1MouseLeave(TObject *Sender);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormKeyPress(TObject *Sender, QChar Key);
     void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
 
   private:

@@ -104,7 +104,7 @@ void TForm1::FormMouseLeave(TObject *) {
     if (!GameState.GodMode) GameState.HitPending = true;
 }
 
-void TForm1::FormKeyPress(TObject *, QChar &Key) {
+void TForm1::FormKeyPress(TObject *, QChar Key) {
     if (Key == QLatin1Char('g')) {
         GameState.GodMode = !GameState.GodMode;
         if (GameState.GodMode) GameState.GodModeUsed = true; // the running game no longer counts

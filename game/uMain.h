@@ -25,7 +25,7 @@ class TForm1 : public TForm {
     void FormClick(TObject *Sender);
     void FormDblClick(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormKeyPress(TObject *Sender, QChar Key);
     void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
     void FormMouseLeave(TObject *Sender);
     void ZeitTimer(TObject *Sender);

@@ -71,7 +71,7 @@ class TForm : public QWidget, public FrameClient {
     void OnCreate(TObject *Sender);
     void OnClick(TObject *Sender);
     void OnDblClick(TObject *Sender);
-    void OnKeyPress(TObject *Sender, QChar &Key);
+    void OnKeyPress(TObject *Sender, QChar Key);
     void OnMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
     void OnMouseLeave(TObject *Sender);
     void OnClose(TObject *Sender, TCloseAction &Action);
@@ -99,6 +99,7 @@ class TForm : public QWidget, public FrameClient {
     void keyPressEvent(QKeyEvent *event) override;
 
   private:
+    bool answerPlayer(QEvent *event);
     void loaded();
     void applyBorderStyle();
     void applyClientSize();

@@ -1,5 +1,7 @@
 #include "Scheduler.h"
 
+#include "Canvas.h"
+
 #include <QAbstractEventDispatcher>
 #include <QPointer>
 #include <QTimer>
@@ -179,8 +181,10 @@ class Core {
     }
 
     // Input first, so that no tick draws over it unseen; then the ticks; then the frames
-    // whose time has come.
+    // whose time has come. What the ticks draw answers no input, even in a modal loop that an
+    // input handler opened.
     void pass() {
+        const AnsweringInput noInput(nullptr);
         ++passes_;
         frames_.Present(now(), true);
         fireDueTicks();

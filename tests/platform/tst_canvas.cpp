@@ -138,6 +138,8 @@ class CanvasTest : public StrictTest {
     Q_OBJECT
 
   private slots:
+    void initTestCase() { QuietPlatformNotices(); }
+
     void rectangleLeavesRightAndBottomEdges() {
         SilverForm form;
         TCanvas *c = form.Canvas;
@@ -439,6 +441,47 @@ class CanvasTest : public StrictTest {
         QTest::mouseMove(&form, {40, 40});
         SchedulerTesting::AdvanceTime(1ms); // the tick's pass
         QCOMPARE(shownAtTick, QColor(255, 0, 0));
+    }
+
+    // An input handler may open a modal loop, a window or a message. The ticks that run in
+    // that loop answer no input: what they draw keeps the display's pace, also when more
+    // input comes to the form meanwhile. What the handler draws once the loop has returned
+    // answers its input again and is shown at once.
+    void ticksInALoopOpenedByInputArePaced() {
+        ManualClock clock;
+        SilverForm form, dialog;
+        showOn(form, 1);
+        SchedulerTesting::AdvanceTime(1s); // the last frame is long ago
+        TTimer tick;
+        tick.SetInterval(10); // closer together than frames
+        int ticks = 0;
+        tick.OnTimer = [&](TObject *) { drawBox(form, {10 + 20 * ticks++, 10}, clLime); };
+        QObject::connect(&form, &TForm::OnClick, [&] {
+            dialog.ShowModal();
+            drawBox(form, {60, 50}, clRed);
+        });
+        const auto shown = [&](QPoint at) {
+            return WindowSurface(&form).pixelColor(at + QPoint(5, 5));
+        };
+        const QColor silver(0xc0, 0xc0, 0xc0), lime(0, 255, 0), red(255, 0, 0);
+
+        InsideModal<TForm>(
+            [&] {
+                QTest::mouseClick(&form, Qt::LeftButton, {}, {5, 70});
+            },
+            [&](TForm *modal) {
+                SchedulerTesting::AdvanceTime(10ms); // shown with its tick
+                QCOMPARE(shown({10, 10}), lime);
+                SchedulerTesting::AdvanceTime(10ms); // 10 ms after that frame
+                SendLeave(&form);                    // input that draws nothing
+                SchedulerTesting::AdvanceTime(0ms);
+                QCOMPARE(shown({30, 10}), silver); // the second tick waits for its frame
+                SchedulerTesting::AdvanceTime(form.FramePeriod() - 10ms);
+                QCOMPARE(shown({30, 10}), lime);
+                modal->Close();
+            });
+        SchedulerTesting::AdvanceTime(0ms);
+        QCOMPARE(shown({60, 50}), red);
     }
 
     // Outside the tests the loop shows input when it is about to sleep, without a wakeup of
