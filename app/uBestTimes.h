@@ -4,7 +4,11 @@
 #include "Grid.h"
 #include "Label.h"
 
-#include "ui_uBestTimes.h"
+#include <memory>
+
+namespace Ui {
+class TBestTimesForm;
+}
 
 // The best-times table, opened from the menu: rank, seconds, objects and date of the ten
 // best games. Escape or the frame's close button closes it.
@@ -13,9 +17,10 @@ class TBestTimesForm : public TForm {
 
   public:
     explicit TBestTimesForm(QWidget *Owner);
+    ~TBestTimesForm() override;
 
-    TStringGrid *Grid() const { return ui.Grid; }
-    TLabel *NoteLabel() const { return ui.NoteLabel; }
+    TStringGrid *Grid() const;
+    TLabel *NoteLabel() const;
 
   public slots:
     void FormCreate(TObject *Sender);
@@ -23,5 +28,5 @@ class TBestTimesForm : public TForm {
     void FormClose(TObject *Sender, TCloseAction &Action);
 
   private:
-    Ui::TBestTimesForm ui;
+    const std::unique_ptr<Ui::TBestTimesForm> ui;
 };

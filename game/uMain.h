@@ -5,7 +5,11 @@
 #include "Kugel.h"
 #include "Timer.h"
 
-#include "ui_uMain.h"
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
 
 // The playground: a click starts a game, the clock counts the seconds and adds balls,
 // a touch or leaving the playground loses, and g and c switch god mode and colours.
@@ -14,6 +18,7 @@ class TForm1 : public TForm {
 
   public:
     explicit TForm1(QWidget *Owner);
+    ~TForm1() override;
 
     TTimer *const Zeit;
 
@@ -34,5 +39,5 @@ class TForm1 : public TForm {
     void AddBall();
     void ReleaseBalls();
 
-    Ui::TForm1 ui;
+    const std::unique_ptr<Ui::TForm1> ui;
 };
