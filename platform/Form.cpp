@@ -142,19 +142,25 @@ void TForm::PresentFrame(FrameKind kind) {
 }
 
 bool TForm::event(QEvent *event) {
-    const bool input = answersPlayer(event->type());
-    if (input) canvas_.SetAnsweringInput(true);
-    const bool handled = QWidget::event(event);
-    if (input) {
-        canvas_.SetAnsweringInput(false);
-        if (canvas_.HasInputDrawing()) RequestFrame(FrameKind::Input);
-    }
+    const bool handled = answersPlayer(event->type()) ? answerPlayer(event) : QWidget::event(event);
     if (event->type() == QEvent::ScreenChangeInternal
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
         || event->type() == QEvent::DevicePixelRatioChange
 #endif
     )
         followScreen();
+    return handled;
+}
+
+// What the handlers draw answers the player and is shown as soon as the waiting events are
+// handled.
+bool TForm::answerPlayer(QEvent *event) {
+    bool handled;
+    {
+        const AnsweringInput answering(&canvas_);
+        handled = QWidget::event(event);
+    }
+    if (canvas_.HasInputDrawing()) RequestFrame(FrameKind::Input);
     return handled;
 }
 
@@ -255,6 +261,5 @@ void TForm::keyPressEvent(QKeyEvent *event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    QChar key = text.front();
-    emit OnKeyPress(this, key);
+    emit OnKeyPress(this, text.front());
 }

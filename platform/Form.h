@@ -71,7 +71,7 @@ class TForm : public QWidget, public FrameClient {
     void OnCreate(TObject *Sender);
     void OnClick(TObject *Sender);
     void OnDblClick(TObject *Sender);
-    void OnKeyPress(TObject *Sender, QChar &Key);
+    void OnKeyPress(TObject *Sender, QChar Key);
     void OnMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
     // The pointer has left the client area: the window system says so, or a pointer event
     // finds it outside while a held button keeps it to this window. Once, until it is back.
@@ -103,6 +103,7 @@ class TForm : public QWidget, public FrameClient {
     void keyPressEvent(QKeyEvent *event) override;
 
   private:
+    bool answerPlayer(QEvent *event);
     void loaded();
     void applyBorderStyle();
     void applyClientSize();

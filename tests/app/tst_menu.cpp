@@ -73,7 +73,7 @@ class StartedProgram {
   public:
     StartedProgram() {
         ResetGameState();
-        TimerTesting::UseManualClock(true);
+        SchedulerTesting::UseManualClock(true);
         Application.MainForm = nullptr;
         static int argc = 1;
         static char name[] = "tst_menu";
@@ -91,7 +91,7 @@ class StartedProgram {
         delete menu;
         Form2 = nullptr;
         Application.MainForm = nullptr;
-        TimerTesting::UseManualClock(false);
+        SchedulerTesting::UseManualClock(false);
     }
     StartedProgram(const StartedProgram &) = delete;
     StartedProgram &operator=(const StartedProgram &) = delete;

@@ -189,7 +189,7 @@ void StartLikeTheProgram() {
     Application.Title = "Mor-Vane";
     MapFontNames();
     QuietPlatformNotices();
-    TimerTesting::UseManualClock(true);
+    SchedulerTesting::UseManualClock(true);
 }
 
 void ReleaseDeferred() {
@@ -212,7 +212,7 @@ PlaygroundFixture::PlaygroundFixture(std::uint64_t seed) {
     Application.Title = "Mor-Vane";
     MapFontNames();
     ResetGameState();
-    TimerTesting::UseManualClock(true);
+    SchedulerTesting::UseManualClock(true);
     form = new TForm1(nullptr);
     GameState.Form1 = form;
     form->show();
@@ -225,7 +225,7 @@ PlaygroundFixture::PlaygroundFixture(std::uint64_t seed) {
 PlaygroundFixture::~PlaygroundFixture() {
     ResetGameState();
     delete form.data(); // unless it was freed when it closed
-    TimerTesting::UseManualClock(false);
+    SchedulerTesting::UseManualClock(false);
 }
 
 void PlaygroundFixture::PointTo(int x, int y) {
@@ -328,12 +328,12 @@ void MoveOntoPointer(TKugel *ball) {
 
 void LoseByLeaving(TForm1 *form) {
     SendLeave(form);
-    TimerTesting::AdvanceTimers(40);
+    SchedulerTesting::AdvanceTime(40);
 }
 
 void LoseByTouch(TKugel *ball) {
     MoveOntoPointer(ball);
-    TimerTesting::AdvanceTimers(40);
+    SchedulerTesting::AdvanceTime(40);
 }
 
 QList<TKugel *> CurrentBalls() {

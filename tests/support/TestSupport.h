@@ -56,8 +56,8 @@ class DataHome {
 
 // Time passes only when the test advances it, for timers and frames alike, while it lives.
 struct ManualClock {
-    ManualClock() { TimerTesting::UseManualClock(true); }
-    ~ManualClock() { TimerTesting::UseManualClock(false); }
+    ManualClock() { SchedulerTesting::UseManualClock(true); }
+    ~ManualClock() { SchedulerTesting::UseManualClock(false); }
     ManualClock(const ManualClock &) = delete;
     ManualClock &operator=(const ManualClock &) = delete;
 };
