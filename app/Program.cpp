@@ -4,10 +4,12 @@
 #include "BestTimes.h"
 #include "CommandLine.h"
 #include "Icon.h"
+#include "Language.h"
 #include "uMenue.h"
 
 bool StartProgram(int &argc, char **argv) {
     Application.Initialize(argc, argv);
+    UsePlayersLanguage();
     if (!AcceptRemainingArguments(argc, argv)) return false;
     Application.MainFormOnTaskBar = true;
     Application.Title = "Mor-Vane";

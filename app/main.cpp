@@ -4,7 +4,8 @@
 #include "Program.h"
 
 int main(int argc, char *argv[]) {
-    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) return *answered;
+    // Decided before the display is opened: a program refused or asked for its help needs none.
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
     const bool started = StartProgram(argc, argv);
     // Shows the menu and runs the game; when nothing was started, there is no menu to show.
     const int code = started ? Application.Run() : kBadCommandLine;

@@ -2,6 +2,8 @@
 // losing by touch and by leaving, keys, the pointer marker, and the table's capacity.
 #include "TestSupport.h"
 
+#include <QEnterEvent>
+
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
@@ -308,6 +310,16 @@ class PlaygroundTest : public StrictTest {
         QTest::mouseMove(playground.form, {200, 300});
         QCOMPARE(c->Pixel(60, 70), clSilver);
         QCOMPARE(c->Pixel(200, 300), clRed);
+    }
+
+    // On Wayland the window is told where the pointer came in, and of no move until it moves.
+    void markerShowsAsThePointerComesIn() {
+        PlaygroundFixture playground;
+        const QPoint in(100, 120);
+        QEnterEvent enter(in, in, playground.form->mapToGlobal(in));
+        QApplication::sendEvent(playground.form, &enter);
+        QCOMPARE(QPoint(GameState.MarkerX, GameState.MarkerY), in);
+        QCOMPARE(playground.form->Canvas->Pixel(in.x(), in.y()), clRed);
     }
 
     void fullTableAddsNoMoreBalls() {
