@@ -8,6 +8,8 @@
 namespace {
 const QCommandLineOption kHelp({"h", "help"}, "Displays this help.");
 const QCommandLineOption kVersion({"v", "version"}, "Displays the version.");
+const QCommandLineOption
+    kMute("mute", QT_TRANSLATE_NOOP("CommandLine", "Starts without sound (m switches it on)."));
 
 void describe(QCommandLineParser &parser) {
     parser.setApplicationDescription(
@@ -18,6 +20,7 @@ void describe(QCommandLineParser &parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(kHelp);
     parser.addOption(kVersion);
+    parser.addOption(kMute);
 }
 
 QStringList argumentsOf(int argc, char **argv) {
@@ -47,7 +50,7 @@ std::optional<int> AnswerHelpOrVersion(int &argc, char **argv) {
     return 0;
 }
 
-bool AcceptRemainingArguments(int argc, char **argv) {
+bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options) {
     QCommandLineParser parser;
     describe(parser);
     QString error;
@@ -55,7 +58,10 @@ bool AcceptRemainingArguments(int argc, char **argv) {
         error = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
         error = QString("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
-    if (error.isEmpty()) return true;
+    if (error.isEmpty()) {
+        if (options) options->Mute = parser.isSet(kMute);
+        return true;
+    }
     print(stderr,
           QString("%1: %2 Try '%1 --help'.\n").arg(QCoreApplication::applicationName(), error));
     return false;

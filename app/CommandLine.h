@@ -2,7 +2,7 @@
 
 #include <optional>
 
-// The game's command line. It takes -h/--help and -v/--version, and the options Qt takes
+// The game's command line. It takes -h/--help, -v/--version and --mute, and the options Qt takes
 // for itself (-platform, -display...); anything else is a mistake, reported before any
 // window opens.
 
@@ -13,6 +13,12 @@ inline constexpr int kBadCommandLine = 2;
 // so that they work without a display. Returns the exit code when the program ends here.
 std::optional<int> AnswerHelpOrVersion(int &argc, char **argv);
 
+// What the command line asks of the game that starts.
+struct TCommandLineOptions {
+    bool Mute = false; // no sound in this run (the setting stays as it is)
+};
+
 // Once the application object has taken Qt's own options out of argv: whatever is left is
-// not the game's. Says so in one line on standard error and returns false.
-bool AcceptRemainingArguments(int argc, char **argv);
+// not the game's. Says so in one line on standard error and returns false. Else fills in
+// `options` when given.
+bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options = nullptr);

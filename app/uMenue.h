@@ -2,11 +2,13 @@
 
 #include "Form.h"
 #include "Label.h"
+#include "SpeakerButton.h"
 
 #include "ui_uMenue.h"
 
 // The menu: "Start A New Game" opens a fresh playground modally, "Exit" ends the program.
-// Under them the best time, once there is one, opens the best-times table.
+// Under them the best time, once there is one, opens the best-times table. A speaker in the
+// corner shows whether sound is on, and switches it.
 class TForm2 : public TForm {
     Q_OBJECT
 
@@ -16,11 +18,13 @@ class TForm2 : public TForm {
     TLabel *Label1() const { return ui.Label1; }
     TLabel *Label2() const { return ui.Label2; }
     TLabel *BestTimeLabel() const { return ui.BestTimeLabel; }
+    TSpeakerButton *SoundButton() const { return ui.SoundButton; }
 
   public slots:
     void Label1Click(TObject *Sender);
     void Label2Click(TObject *Sender);
     void BestTimeLabelClick(TObject *Sender);
+    void SoundButtonClick(TObject *Sender);
     void Label1MouseEnter(TObject *Sender);
     void Label1MouseLeave(TObject *Sender);
     void FormKeyPress(TObject *Sender, QChar &Key);
@@ -29,6 +33,8 @@ class TForm2 : public TForm {
   private:
     // The best time as the table has it now; newBest when the game just played set it.
     void ShowBestTime(bool newBest);
+    // The speaker as the sound is now.
+    void ShowSound();
 
     Ui::TForm2 ui;
 };

@@ -2,6 +2,7 @@
 
 #include "BestTimes.h"
 #include "Dialogs.h"
+#include "Effects.h"
 #include "Random.h"
 
 namespace {
@@ -57,7 +58,9 @@ void TForm1::ReleaseBalls() {
 
 void TForm1::NewGame() {
     if (GameState.BallCount != 0) return;
+    Sound.Play(Effect::GameStart);
     GameState.HitPending = false;
+    GameState.LeftPlayground = false;
     GameState.GodModeUsed = GameState.GodMode;
     for (int i = 0; i < TGameState::StartingBalls; ++i)
         AddBall();
@@ -68,14 +71,17 @@ void TForm1::ZeitTimer(TObject *) {
     ++GameState.Seconds;
     // A full table adds no more balls; the game goes on with those it has.
     if (GameState.BallCount - TGameState::StartingBalls < GameState.Seconds / kSecondsPerNewBall &&
-        GameState.BallCount < TGameState::Capacity)
+        GameState.BallCount < TGameState::Capacity) {
         AddBall();
+        Sound.Play(Effect::NewBall);
+    }
     SetCaption("Time: " + IntToStr(GameState.Seconds) +
                "sec Objects: " + IntToStr(GameState.BallCount));
 }
 
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
+    Sound.Play(GameState.LeftPlayground ? Effect::LostByLeaving : Effect::LostByTouch);
     // On disk before the message shows: a game killed while it is open keeps its result.
     if (!GameState.GodModeUsed)
         BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount));
@@ -101,7 +107,9 @@ void TForm1::FormMouseMove(TObject *, TShiftState, int X, int Y) {
 }
 
 void TForm1::FormMouseLeave(TObject *) {
-    if (!GameState.GodMode) GameState.HitPending = true;
+    if (GameState.GodMode) return;
+    if (!GameState.HitPending) GameState.LeftPlayground = true; // the first cause is the loss's
+    GameState.HitPending = true;
 }
 
 void TForm1::FormKeyPress(TObject *, QChar &Key) {

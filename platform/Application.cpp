@@ -2,6 +2,7 @@
 
 #include "Form.h"
 #include "Mouse.h"
+#include "Sound.h"
 
 #include <QFont>
 #include <QIcon>
@@ -46,6 +47,8 @@ int TApplication::Run() {
         MainForm->show();
         code = QApplication::exec();
     }
+    // The sound output's thread ends with the event loop, while Qt still stands.
+    Sound.SetOutput(nullptr);
     // The Qt application made by Initialize goes while the program still runs: left to
     // the static destructors, Qt's own globals are gone first and its teardown crashes.
     app_.reset();

@@ -24,8 +24,8 @@ class TApplication {
     // The program's one icon, shown by every window it opens, and the name of the desktop
     // entry that launches it, so that desktops match its windows to that entry.
     void SetIcon(const String &path, const String &desktopEntry);
-    // Runs the event loop until the main form closes, then ends the Qt application object
-    // made by Initialize; returns the exit code.
+    // Runs the event loop until the main form closes, then ends the sound output and the Qt
+    // application object made by Initialize; returns the exit code.
     int Run();
 
     String Title;

@@ -59,13 +59,15 @@ class CommandLineTest : public StrictTest {
                                      "Morvane, a little mouse-skill game: [^\\n]*\\n[^\\n]*\\n\\n"
                                      "Options:\\n"
                                      "  -h, --help +Displays this help\\.\\n"
-                                     "  -v, --version +Displays the version\\.\\n")
+                                     "  -v, --version +Displays the version\\.\\n"
+                                     "  --mute +Starts without sound \\(m switches it on\\)\\.\\n")
                                  .arg(kName);
         const QString version = QRegularExpression::escape(kName + " " + MORVANE_VERSION + "\n");
         QTest::newRow("--help") << QStringList{"--help"} << help;
         QTest::newRow("-h") << QStringList{"-h"} << help;
         QTest::newRow("--version") << QStringList{"--version"} << version;
         QTest::newRow("-v") << QStringList{"-v"} << version;
+        QTest::newRow("--mute is taken") << QStringList{"--mute", "--version"} << version;
     }
     void helpAndVersionNeedNoDisplay() {
         QFETCH(QStringList, arguments);

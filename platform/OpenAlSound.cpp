@@ -1,0 +1,396 @@
+#include "OpenAlSound.h"
+
+#include "WaveFile.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <QFile>
+#include <algorithm>
+#include <array>
+#include <dlfcn.h>
+#include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using Clock = TOpenAlSound::Clock;
+
+namespace {
+// OpenAL Soft mixes in periods of 1024 frames, three ahead, by default: about 60 ms before an
+// effect is heard. Periods of 256 frames keep that near 15 ms. Mixing that often costs the
+// CPU, so the device is paused while nothing plays.
+constexpr char kOpenAlSettings[] = "period_size = 256\nperiods = 3\n";
+
+// Effects that may sound at once.
+constexpr int kVoices = 8;
+// How often an open device is asked whether it is still there.
+constexpr auto kCheckEvery = 1s;
+// The first retry of a device that failed, and the longest wait between two.
+constexpr auto kFirstRetry = 1s;
+constexpr auto kLongestRetry = 30s;
+
+// OpenAL Soft's own messages are off unless the player asked for them.
+bool quietLibraries = false;
+
+void ignoreAlsa(const char *, int, const char *, int, const char *, ...) {}
+
+// OpenAL Soft falls back to ALSA, whose library prints its own errors on stderr (eight lines
+// when there is no sound card). Unless the player asked for the libraries' messages, they go.
+void quietAlsa() {
+    void *alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa) alsa = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!alsa) return;
+    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignoreAlsa);
+    // The library stays loaded: OpenAL Soft uses the same one.
+}
+
+// Makes a context current for the calling thread alone where the library can
+// (ALC_EXT_thread_local_context), so that two outputs on two threads do not take each other's.
+bool makeCurrent(ALCdevice *device, ALCcontext *context) {
+    using SetThreadContext = ALCboolean(ALC_APIENTRY *)(ALCcontext *);
+    static const auto setThreadContext =
+        alcIsExtensionPresent(device, "ALC_EXT_thread_local_context")
+            ? reinterpret_cast<SetThreadContext>(alcGetProcAddress(device, "alcSetThreadContext"))
+            : nullptr;
+    return setThreadContext ? setThreadContext(context) : alcMakeContextCurrent(context);
+}
+
+ALenum alFormat(const TWave &wave) {
+    if (wave.Channels == 1) return wave.BitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    return wave.BitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+// The thread's side: one device, its context, a buffer for each effect and a few sources.
+class Player {
+  public:
+    explicit Player(const std::vector<std::optional<TWave>> &waves) : waves_(waves) {}
+
+    ~Player() { Close(); }
+    Player(const Player &) = delete;
+    Player &operator=(const Player &) = delete;
+
+    bool IsOpen() const { return device_ != nullptr; }
+
+    bool Open() {
+        device_ = alcOpenDevice(nullptr);
+        if (!device_) return false;
+        context_ = alcCreateContext(device_, nullptr);
+        if (!context_ || !makeCurrent(device_, context_)) {
+            Close();
+            return false;
+        }
+        alGetError();
+        buffers_.assign(waves_.size(), 0);
+        alGenBuffers(ALsizei(buffers_.size()), buffers_.data());
+        for (std::size_t i = 0; i < waves_.size(); ++i)
+            if (const std::optional<TWave> &wave = waves_[i])
+                alBufferData(buffers_[i], alFormat(*wave), wave->Frames.constData(),
+                             ALsizei(wave->Frames.size()), wave->SampleRate);
+        alGenSources(kVoices, sources_.data());
+        if (alGetError() != AL_NO_ERROR) {
+            Close();
+            return false;
+        }
+        if (alcIsExtensionPresent(device_, "ALC_SOFT_pause_device")) {
+            pause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+                alcGetProcAddress(device_, "alcDevicePauseSOFT"));
+            resume_ = reinterpret_cast<LPALCDEVICERESUMESOFT>(
+                alcGetProcAddress(device_, "alcDeviceResumeSOFT"));
+        }
+        disconnect_ = alcIsExtensionPresent(device_, "ALC_EXT_disconnect");
+        return true;
+    }
+
+    void Close() {
+        if (context_) {
+            if (sources_[0]) {
+                alSourceStopv(kVoices, sources_.data());
+                alDeleteSources(kVoices, sources_.data());
+            }
+            if (!buffers_.empty()) alDeleteBuffers(ALsizei(buffers_.size()), buffers_.data());
+            makeCurrent(device_, nullptr);
+            alcDestroyContext(context_);
+        }
+        if (device_) alcCloseDevice(device_);
+        device_ = nullptr;
+        context_ = nullptr;
+        sources_.fill(0);
+        buffers_.clear();
+        pause_ = nullptr;
+        resume_ = nullptr;
+        paused_ = false;
+    }
+
+    // The device is still there: a sound server that stops takes it away.
+    bool Connected() {
+        if (!device_ || !disconnect_) return device_ != nullptr;
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+        return connected == ALC_TRUE;
+    }
+
+    // Starts an effect on a free source, or on the one that started longest ago; returns when
+    // it ends.
+    Clock::time_point Play(int effect, Clock::time_point now) {
+        if (!waves_[std::size_t(effect)]) return now;
+        Resume();
+        std::size_t voice = 0;
+        for (std::size_t i = 0; i < sources_.size(); ++i) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(sources_[i], AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING) {
+                voice = i;
+                break;
+            }
+            if (started_[i] < started_[voice]) voice = i;
+        }
+        const ALuint source = sources_[voice];
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, ALint(buffers_[std::size_t(effect)]));
+        alSourcePlay(source);
+        started_[voice] = now;
+        return now + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(waves_[std::size_t(effect)]->Seconds()));
+    }
+
+    void StopAll() {
+        if (!context_) return;
+        alSourceStopv(kVoices, sources_.data());
+    }
+
+    bool Quiet() {
+        for (ALuint source : sources_) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING) return false;
+        }
+        return true;
+    }
+
+    void Pause() {
+        if (pause_ && !paused_) pause_(device_);
+        paused_ = pause_ != nullptr;
+    }
+
+    void Resume() {
+        if (resume_ && paused_) resume_(device_);
+        paused_ = false;
+    }
+
+  private:
+    const std::vector<std::optional<TWave>> &waves_;
+    ALCdevice *device_ = nullptr;
+    ALCcontext *context_ = nullptr;
+    std::vector<ALuint> buffers_;
+    std::array<ALuint, kVoices> sources_{};
+    std::array<Clock::time_point, kVoices> started_{};
+    LPALCDEVICEPAUSESOFT pause_ = nullptr;
+    LPALCDEVICERESUMESOFT resume_ = nullptr;
+    bool paused_ = false;
+    bool disconnect_ = false;
+};
+} // namespace
+
+void PrepareOpenAlSoft(const String &applicationName, const String &iconName) {
+    static bool prepared = false;
+    if (std::exchange(prepared, true)) return;
+    if (!qEnvironmentVariableIsSet("ALSOFT_LOGLEVEL")) {
+        quietLibraries = true;
+        qputenv("ALSOFT_LOGLEVEL", "0");
+    }
+    // The settings go to the library as a file that lives in memory, for the program's life.
+    if (!qEnvironmentVariableIsSet("ALSOFT_CONF")) {
+        const int file = memfd_create("openal-settings", MFD_CLOEXEC);
+        if (file >= 0 && write(file, kOpenAlSettings, sizeof kOpenAlSettings - 1) ==
+                             ssize_t(sizeof kOpenAlSettings - 1))
+            qputenv("ALSOFT_CONF", QString("/proc/self/fd/%1").arg(file).toLocal8Bit());
+        else if (file >= 0)
+            close(file);
+    }
+    // PulseAudio and PipeWire's Pulse server show the program under this name.
+    if (!qEnvironmentVariableIsSet("PULSE_PROP_OVERRIDE"))
+        qputenv("PULSE_PROP_OVERRIDE",
+                QString("application.name='%1' application.icon_name='%2' media.role='game'")
+                    .arg(applicationName, iconName)
+                    .toUtf8());
+}
+
+TOpenAlSound::TOpenAlSound(const QList<TSoundEffect> &effects, std::chrono::milliseconds linger)
+    : effects_(effects), linger_(linger) {
+    for (int i = 0; i < effects_.size(); ++i)
+        index_.insert(effects_[i].Name, i);
+    thread_ = std::thread([this] { run(); });
+}
+
+TOpenAlSound::~TOpenAlSound() {
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void TOpenAlSound::Play(const String &effect) {
+    const auto found = index_.constFind(effect);
+    if (found == index_.constEnd()) {
+        qWarning("morvane: no sound effect is called \"%s\"", qPrintable(effect));
+        return;
+    }
+    ask({Request::Play, *found, Clock::now()});
+}
+
+void TOpenAlSound::Stop() {
+    ask({Request::Stop, 0, Clock::now()});
+}
+
+void TOpenAlSound::Prepare() {
+    ask({Request::Prepare, 0, Clock::now()});
+}
+
+void TOpenAlSound::ask(Request request) {
+    {
+        const std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+        ++asked_;
+    }
+    wake_.notify_one();
+}
+
+bool TOpenAlSound::Settle(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    settled_.wait_for(lock, limit, [this] { return handled_ == asked_; });
+    return open_;
+}
+
+void TOpenAlSound::tell(const QString &line) {
+    QMetaObject::invokeMethod(
+        this, [line] { qWarning("%s", qPrintable(line)); }, Qt::QueuedConnection);
+}
+
+void TOpenAlSound::run() {
+    if (quietLibraries) quietAlsa();
+
+    // The effects are read once; a file that cannot be used leaves its effect silent.
+    std::vector<std::optional<TWave>> waves;
+    QStringList unusable;
+    for (const TSoundEffect &effect : effects_) {
+        QFile file(effect.File);
+        QString problem;
+        std::optional<TWave> wave;
+        if (!file.open(QIODevice::ReadOnly))
+            problem = file.errorString();
+        else
+            wave = ReadWave(file.read(kLargestWaveData + 1024), &problem);
+        if (!wave) unusable.append(QString("%1 (%2: %3)").arg(effect.Name, effect.File, problem));
+        waves.push_back(std::move(wave));
+    }
+    if (!unusable.isEmpty())
+        tell("morvane: sound effects that cannot be played stay silent: " + unusable.join(", "));
+
+    Player player(waves);
+    bool wanted = false; // asked to be ready, and not muted since
+    bool everOpen = false, toldNoDevice = false, toldGone = false;
+    Clock::time_point nextTry{}, nextCheck{};
+    Clock::duration retry = kFirstRetry;
+    std::optional<Clock::time_point> pauseAt;
+
+    const auto open = [&](Clock::time_point now) {
+        if (player.Open()) {
+            everOpen = true;
+            retry = kFirstRetry;
+            nextCheck = now + kCheckEvery;
+            pauseAt = now + linger_; // it runs on as if an effect had just ended
+            return;
+        }
+        nextTry = Clock::now() + retry;
+        retry = std::min<Clock::duration>(retry * 2, kLongestRetry);
+        if (!everOpen && !std::exchange(toldNoDevice, true))
+            tell(QString("morvane: no sound device could be opened; the game plays without sound%1")
+                     .arg(quietLibraries ? " (ALSOFT_LOGLEVEL=3 tells why)" : ""));
+    };
+    // A device that has gone is closed, and tried again at once: a sound server that restarts
+    // is back soon.
+    const auto checkDevice = [&](Clock::time_point now) {
+        if (!player.IsOpen()) {
+            if (now >= nextTry) open(now);
+            return;
+        }
+        if (player.Connected()) return;
+        player.Close();
+        pauseAt.reset();
+        if (!std::exchange(toldGone, true))
+            tell("morvane: the sound device went away; the game plays without sound until it is "
+                 "back");
+        nextTry = now;
+        open(now);
+    };
+
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        std::optional<Clock::time_point> deadline = pauseAt;
+        if (wanted) {
+            const Clock::time_point due = player.IsOpen() ? nextCheck : nextTry;
+            deadline = deadline ? std::min(*deadline, due) : due;
+        }
+        const auto ready = [this] { return quit_ || !requests_.empty(); };
+        if (deadline)
+            wake_.wait_until(lock, *deadline, ready);
+        else
+            wake_.wait(lock, ready);
+        if (quit_) break;
+        const std::vector<Request> requests = std::exchange(requests_, {});
+        lock.unlock();
+
+        for (const Request &request : requests) {
+            const Clock::time_point now = Clock::now();
+            switch (request.kind) {
+            case Request::Prepare:
+                wanted = true;
+                checkDevice(now);
+                break;
+            case Request::Stop:
+                wanted = false;
+                player.StopAll();
+                player.Pause();
+                pauseAt.reset();
+                break;
+            case Request::Play:
+                wanted = true;
+                checkDevice(now);
+                if (!player.IsOpen() || Clock::now() - request.at > kLate) {
+                    ++dropped_;
+                    break;
+                }
+                pauseAt =
+                    std::max(pauseAt.value_or(now), player.Play(request.effect, now) + linger_);
+                break;
+            }
+        }
+
+        const Clock::time_point now = Clock::now();
+        if (pauseAt && now >= *pauseAt) {
+            if (player.Quiet()) {
+                player.Pause();
+                pauseAt.reset();
+            } else {
+                pauseAt = now + linger_;
+            }
+        }
+        if (wanted && now >= (player.IsOpen() ? nextCheck : nextTry)) {
+            checkDevice(now);
+            nextCheck = now + kCheckEvery;
+        }
+
+        lock.lock();
+        open_ = player.IsOpen();
+        handled_ += long(requests.size());
+        settled_.notify_all();
+    }
+    lock.unlock();
+    player.Close();
+}
