@@ -24,6 +24,7 @@ clock_beyond() {
 }
 
 step "no sound server at all"
+# shellcheck disable=SC2034 # start_morvane reads it
 E2E_SOUND_DRIVERS=pulse
 start_morvane
 wait_menu

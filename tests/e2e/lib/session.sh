@@ -137,9 +137,9 @@ stop_window_manager() {
     E2E_WM_PID=""
 }
 
-# start_morvane [OPTION...]: starts the game; its output goes to a log that a failure prints.
+# Starts the game; its output goes to a log that a failure prints.
 start_morvane() {
-    step "start morvane $*"
+    step "start morvane"
     # Its best times and settings go to the test's own folders (E2E_DATA_HOME and
     # E2E_CONFIG_HOME pick others), never the home's.
     export XDG_DATA_HOME=${E2E_DATA_HOME:-$E2E_WORK/data}
@@ -147,7 +147,7 @@ start_morvane() {
     # Sound goes to OpenAL Soft's null device, which plays nothing, unless the test names the
     # devices to use (E2E_SOUND_DRIVERS: its own sound server's); no test makes a noise.
     XDG_RUNTIME_DIR="$E2E_WORK/runtime" ALSOFT_DRIVERS=${E2E_SOUND_DRIVERS:-null} \
-        "$MORVANE_BIN" "$@" >"$E2E_WORK/morvane.log" 2>&1 &
+        "$MORVANE_BIN" >"$E2E_WORK/morvane.log" 2>&1 &
     MORVANE_PID=$!
 }
 
