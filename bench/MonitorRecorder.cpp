@@ -36,15 +36,15 @@ bool MonitorRecorder::Start(QString *why) {
     // Mono at the sink's rate, in pieces of a few milliseconds.
     const QByteArray device = "--device=" + source_.toLocal8Bit();
     const QByteArray rate = "--rate=" + QByteArray::number(kRate);
-    const char *argv[] = {"parec",          device.constData(), "--raw",
-                          "--format=s16le", rate.constData(),   "--channels=1",
-                          "--latency-msec=2", nullptr};
+    const char *argv[] = {
+        "parec",        device.constData(), "--raw", "--format=s16le", rate.constData(),
+        "--channels=1", "--latency-msec=2", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     pid_t child = -1;
-    const int failed = posix_spawnp(&child, "parec", &actions, nullptr,
-                                    const_cast<char *const *>(argv), environ);
+    const int failed =
+        posix_spawnp(&child, "parec", &actions, nullptr, const_cast<char *const *>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (failed) {

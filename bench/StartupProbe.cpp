@@ -97,7 +97,8 @@ std::vector<double> StartupProbe::Measure(const QString &program, const QStringL
         kill(child, SIGTERM);
         waitpid(child, nullptr, 0);
         if (drawn)
-            milliseconds.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+            milliseconds.push_back(
+                std::chrono::duration<double, std::milli>(shown - start).count());
         // The machine settles between two starts.
         std::this_thread::sleep_for(300ms);
     }

@@ -90,9 +90,8 @@ Options parseOptions() {
     const QCommandLineOption runs("runs", "Starts timed (--startup).", "R", "20");
     const QCommandLineOption program("program", "The program started (--startup).", "PATH",
                                      MORVANE_BINARY);
-    parser.addOptions(
-        {balls, seconds, god, colours, menu, latency, sound, soundLatency, monitor, startup, runs,
-         program});
+    parser.addOptions({balls, seconds, god, colours, menu, latency, sound, soundLatency, monitor,
+                       startup, runs, program});
     parser.addPositionalArgument("arguments", "The program's arguments (--startup), after --.");
     parser.process(*qApp);
 

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <dlfcn.h>
+#include <mutex>
 #include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -195,6 +198,48 @@ class Player {
 };
 } // namespace
 
+struct TOpenAlSound::Shared {
+    struct Request {
+        enum Kind { Play, Stop, Prepare } kind;
+        int effect;
+        Clock::time_point at;
+    };
+
+    QList<TSoundEffect> effects;
+    std::chrono::milliseconds linger;
+
+    std::mutex mutex;
+    std::condition_variable wake;    // the thread has something to do
+    std::condition_variable settled; // the thread has handled what it was given, or ended
+    std::vector<Request> requests;
+    long asked = 0;
+    long handled = 0;
+    bool open = false;
+    bool quit = false;
+    bool ended = false;
+    QObject *receiver = nullptr; // of the lines for stderr, while the output lives
+    std::atomic<int> dropped{0};
+
+    void ask(Request request) {
+        {
+            const std::lock_guard lock(mutex);
+            requests.push_back(request);
+            ++asked;
+        }
+        wake.notify_one();
+    }
+
+    // One line on stderr, written on the GUI thread; none once the output has gone.
+    void tell(const QString &line) {
+        const std::lock_guard lock(mutex);
+        if (receiver)
+            QMetaObject::invokeMethod(
+                receiver, [line] { qWarning("%s", qPrintable(line)); }, Qt::QueuedConnection);
+    }
+
+    void run();
+};
+
 void PrepareOpenAlSoft(const String &applicationName, const String &iconName) {
     static bool prepared = false;
     if (std::exchange(prepared, true)) return;
@@ -220,19 +265,30 @@ void PrepareOpenAlSoft(const String &applicationName, const String &iconName) {
 }
 
 TOpenAlSound::TOpenAlSound(const QList<TSoundEffect> &effects, std::chrono::milliseconds linger)
-    : effects_(effects), linger_(linger) {
-    for (int i = 0; i < effects_.size(); ++i)
-        index_.insert(effects_[i].Name, i);
-    thread_ = std::thread([this] { run(); });
+    : shared_(new Shared) {
+    shared_->effects = effects;
+    shared_->linger = linger;
+    shared_->receiver = this;
+    for (int i = 0; i < effects.size(); ++i)
+        index_.insert(effects[i].Name, i);
+    thread_ = std::thread([shared = shared_] { shared->run(); });
 }
 
 TOpenAlSound::~TOpenAlSound() {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
+    std::unique_lock lock(shared_->mutex);
+    shared_->quit = true;
+    shared_->receiver = nullptr;
+    shared_->wake.notify_one();
+    if (shared_->settled.wait_for(lock, std::chrono::seconds(1),
+                                  [this] { return shared_->ended; })) {
+        lock.unlock();
+        thread_.join();
+        delete shared_;
+    } else {
+        // Held up in the library: the thread keeps what it shares, and the process ends it.
+        lock.unlock();
+        thread_.detach();
     }
-    wake_.notify_one();
-    thread_.join();
 }
 
 void TOpenAlSound::Play(const String &effect) {
@@ -241,44 +297,34 @@ void TOpenAlSound::Play(const String &effect) {
         qWarning("morvane: no sound effect is called \"%s\"", qPrintable(effect));
         return;
     }
-    ask({Request::Play, *found, Clock::now()});
+    shared_->ask({Shared::Request::Play, *found, Clock::now()});
 }
 
 void TOpenAlSound::Stop() {
-    ask({Request::Stop, 0, Clock::now()});
+    shared_->ask({Shared::Request::Stop, 0, Clock::now()});
 }
 
 void TOpenAlSound::Prepare() {
-    ask({Request::Prepare, 0, Clock::now()});
-}
-
-void TOpenAlSound::ask(Request request) {
-    {
-        const std::lock_guard lock(mutex_);
-        requests_.push_back(request);
-        ++asked_;
-    }
-    wake_.notify_one();
+    shared_->ask({Shared::Request::Prepare, 0, Clock::now()});
 }
 
 bool TOpenAlSound::Settle(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    settled_.wait_for(lock, limit, [this] { return handled_ == asked_; });
-    return open_;
+    std::unique_lock lock(shared_->mutex);
+    shared_->settled.wait_for(lock, limit, [this] { return shared_->handled == shared_->asked; });
+    return shared_->open;
 }
 
-void TOpenAlSound::tell(const QString &line) {
-    QMetaObject::invokeMethod(
-        this, [line] { qWarning("%s", qPrintable(line)); }, Qt::QueuedConnection);
+int TOpenAlSound::Dropped() const {
+    return shared_->dropped;
 }
 
-void TOpenAlSound::run() {
+void TOpenAlSound::Shared::run() {
     if (quietLibraries) quietAlsa();
 
     // The effects are read once; a file that cannot be used leaves its effect silent.
     std::vector<std::optional<TWave>> waves;
     QStringList unusable;
-    for (const TSoundEffect &effect : effects_) {
+    for (const TSoundEffect &effect : effects) {
         QFile file(effect.File);
         QString problem;
         std::optional<TWave> wave;
@@ -299,12 +345,12 @@ void TOpenAlSound::run() {
     Clock::duration retry = kFirstRetry;
     std::optional<Clock::time_point> pauseAt;
 
-    const auto open = [&](Clock::time_point now) {
+    const auto openDevice = [&](Clock::time_point now) {
         if (player.Open()) {
             everOpen = true;
             retry = kFirstRetry;
             nextCheck = now + kCheckEvery;
-            pauseAt = now + linger_; // it runs on as if an effect had just ended
+            pauseAt = now + linger; // it runs on as if an effect had just ended
             return;
         }
         nextTry = Clock::now() + retry;
@@ -317,7 +363,7 @@ void TOpenAlSound::run() {
     // is back soon.
     const auto checkDevice = [&](Clock::time_point now) {
         if (!player.IsOpen()) {
-            if (now >= nextTry) open(now);
+            if (now >= nextTry) openDevice(now);
             return;
         }
         if (player.Connected()) return;
@@ -327,26 +373,26 @@ void TOpenAlSound::run() {
             tell("morvane: the sound device went away; the game plays without sound until it is "
                  "back");
         nextTry = now;
-        open(now);
+        openDevice(now);
     };
 
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(mutex);
     for (;;) {
         std::optional<Clock::time_point> deadline = pauseAt;
         if (wanted) {
             const Clock::time_point due = player.IsOpen() ? nextCheck : nextTry;
             deadline = deadline ? std::min(*deadline, due) : due;
         }
-        const auto ready = [this] { return quit_ || !requests_.empty(); };
+        const auto ready = [this] { return quit || !requests.empty(); };
         if (deadline)
-            wake_.wait_until(lock, *deadline, ready);
+            wake.wait_until(lock, *deadline, ready);
         else
-            wake_.wait(lock, ready);
-        if (quit_) break;
-        const std::vector<Request> requests = std::exchange(requests_, {});
+            wake.wait(lock, ready);
+        if (quit) break;
+        const std::vector<Request> batch = std::exchange(requests, {});
         lock.unlock();
 
-        for (const Request &request : requests) {
+        for (const Request &request : batch) {
             const Clock::time_point now = Clock::now();
             switch (request.kind) {
             case Request::Prepare:
@@ -363,11 +409,11 @@ void TOpenAlSound::run() {
                 wanted = true;
                 checkDevice(now);
                 if (!player.IsOpen() || Clock::now() - request.at > kLate) {
-                    ++dropped_;
+                    ++dropped;
                     break;
                 }
                 pauseAt =
-                    std::max(pauseAt.value_or(now), player.Play(request.effect, now) + linger_);
+                    std::max(pauseAt.value_or(now), player.Play(request.effect, now) + linger);
                 break;
             }
         }
@@ -378,7 +424,7 @@ void TOpenAlSound::run() {
                 player.Pause();
                 pauseAt.reset();
             } else {
-                pauseAt = now + linger_;
+                pauseAt = now + linger;
             }
         }
         if (wanted && now >= (player.IsOpen() ? nextCheck : nextTry)) {
@@ -387,10 +433,13 @@ void TOpenAlSound::run() {
         }
 
         lock.lock();
-        open_ = player.IsOpen();
-        handled_ += long(requests.size());
-        settled_.notify_all();
+        open = player.IsOpen();
+        handled += long(batch.size());
+        settled.notify_all();
     }
     lock.unlock();
     player.Close();
+    lock.lock();
+    ended = true;
+    settled.notify_all();
 }

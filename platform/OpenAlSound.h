@@ -4,12 +4,8 @@
 
 #include <QHash>
 #include <QObject>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 // What OpenAL Soft reads from the environment when it is first used: short mixing periods,
 // so that an effect is heard within about 15 ms; its own messages off, so that the program's
@@ -37,7 +33,11 @@ class TOpenAlSound final : public QObject, public TSoundOutput {
     // `linger`: how long the device runs on after the last effect has ended, before it pauses.
     explicit TOpenAlSound(const QList<TSoundEffect> &effects,
                           std::chrono::milliseconds linger = kLinger);
+    // Ends the thread, which closes the device. A thread held up in the library (a sound
+    // server that hangs) is left behind after a second, so that the program can still end.
     ~TOpenAlSound() override;
+    TOpenAlSound(const TOpenAlSound &) = delete;
+    TOpenAlSound &operator=(const TOpenAlSound &) = delete;
 
     void Play(const String &effect) override;
     void Stop() override;
@@ -47,32 +47,12 @@ class TOpenAlSound final : public QObject, public TSoundOutput {
     // far; returns whether a device is open then.
     bool Settle(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Effects dropped because they could not start in time.
-    int Dropped() const { return dropped_; }
+    int Dropped() const;
+
+    struct Shared; // what the program and the sound thread share
 
   private:
-    struct Request {
-        enum Kind { Play, Stop, Prepare } kind;
-        int effect;
-        Clock::time_point at;
-    };
-
-    void ask(Request request);
-    void run();
-    // One line on stderr, written on the GUI thread.
-    void tell(const QString &line);
-
-    const QList<TSoundEffect> effects_;
-    const std::chrono::milliseconds linger_;
     QHash<String, int> index_;
-
-    std::mutex mutex_;
-    std::condition_variable wake_;    // the thread has something to do
-    std::condition_variable settled_; // the thread has handled what it was given
-    std::vector<Request> requests_;
-    long asked_ = 0;
-    long handled_ = 0;
-    bool open_ = false;
-    bool quit_ = false;
-    std::atomic<int> dropped_{0};
+    Shared *shared_;
     std::thread thread_;
 };

@@ -65,6 +65,11 @@ class NoSoundDeviceTest : public StrictTest {
         static int argc = 1;
         static char name[] = "tst_no_sound_device";
         static char *argv[] = {name, nullptr};
+        // The line comes from the sound thread, whenever events are next handled.
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("^morvane: no sound device could be opened; the game plays "
+                               "without sound \\(ALSOFT_LOGLEVEL=3 tells why\\)$"));
         QVERIFY(StartProgram(argc, argv));
         TForm2 *menu = Form2;
         menu->show();
@@ -73,10 +78,6 @@ class NoSoundDeviceTest : public StrictTest {
         auto *output = dynamic_cast<TOpenAlSound *>(Sound.Output());
         QVERIFY(output);
         QVERIFY(!output->Settle());
-        QTest::ignoreMessage(
-            QtWarningMsg,
-            QRegularExpression("^morvane: no sound device could be opened; the game plays "
-                               "without sound \\(ALSOFT_LOGLEVEL=3 tells why\\)$"));
         QCoreApplication::sendPostedEvents();
 
         MessageBoxCatcher messages;
