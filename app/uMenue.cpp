@@ -23,6 +23,7 @@ TForm2::TForm2(QWidget *Owner) : TForm(Owner) {
 
 void TForm2::Label1Click(TObject *) {
     const int recorded = BestTimes.Recorded();
+    Sound.Prepare(); // the game's first sound comes with the click that starts it
     GameState.Form1 = new TForm1(this);
     GameState.Form1->ShowModal();
     const bool newBest = BestTimes.Recorded() > recorded && BestTimes.LastRank() == 1;

@@ -115,3 +115,25 @@ MonitorRecorder::Onset(Clock::time_point after, Clock::time_point before, double
     }
     return std::nullopt;
 }
+
+bool MonitorRecorder::FallsSilent(Clock::time_point onset, std::chrono::milliseconds from,
+                                  std::chrono::milliseconds to, double threshold) const {
+    const std::lock_guard lock(mutex_);
+    // The sample played at the onset, by the piece that arrived just after it.
+    std::size_t piece = 0;
+    while (piece < pieces_.size() && pieces_[piece].arrived < onset)
+        ++piece;
+    if (piece == pieces_.size()) return false;
+    const auto before = std::chrono::duration<double>(pieces_[piece].arrived - onset).count();
+    const std::size_t at =
+        pieces_[piece].end - std::min<std::size_t>(pieces_[piece].end, std::size_t(before * kRate));
+    const std::size_t first = at + std::size_t(kRate * from.count() / 1000);
+    const std::size_t last = std::min(samples_.size(), at + std::size_t(kRate * to.count() / 1000));
+    const auto level = std::int16_t(threshold * 32768);
+    std::size_t quiet = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        quiet = std::abs(samples_[i]) <= level ? quiet + 1 : 0;
+        if (quiet >= std::size_t(kRate / 500)) return true;
+    }
+    return false;
+}

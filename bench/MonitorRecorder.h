@@ -30,6 +30,10 @@ class MonitorRecorder {
     // if one was before `before`.
     std::optional<Clock::time_point> Onset(Clock::time_point after, Clock::time_point before,
                                            double threshold) const;
+    // Whether the sound falls silent (no sample above `threshold` for 2 ms) somewhere between
+    // `from` and `to` after `onset`: a dropout, where the server ran out of what to play.
+    bool FallsSilent(Clock::time_point onset, std::chrono::milliseconds from,
+                     std::chrono::milliseconds to, double threshold) const;
     // What the recording thread itself cost.
     double CpuSeconds() const { return cpuSeconds_; }
 

@@ -6,10 +6,11 @@
 // pointer about a thousand times a second through the X server and times how long each
 // move takes to show the marker at the new place:
 //   balls=N moves=M latency_p50_ms= latency_p90_ms= latency_p99_ms= cpu_per_s=
-// With --sound the game plays through the default sound device, an effect every second.
+// With --sound the game plays through the default sound device, an effect every second (the
+// menu: one effect before it is measured).
 // With --sound-latency it asks for an effect three or four times a second and times each
 // from the asking until the sound server plays it, recorded from the monitor of its sink:
-//   balls=N effects=E heard=H sound_latency_p50_ms= p90 p99 max cpu_per_s=
+//   balls=N effects=E heard=H dropped=D dropouts=G sound_latency_p50_ms= p90 p99 max cpu_per_s=
 // With --startup it starts the program itself R times and times each start until its menu
 // is on the screen:
 //   startup runs=R startup_p50_ms= startup_mean_ms= startup_min_ms= startup_max_ms=
@@ -337,20 +338,26 @@ int measureSoundLatency(const Options &o) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the last one is played
     recorder.Stop();
 
+    // An effect that falls silent while it should sound (between 5 and 95 ms of the new
+    // square's 130) was cut by a dropout.
     std::vector<double> ms;
+    int dropouts = 0;
     for (std::size_t i = 0; i < asked.size(); ++i) {
         const Clock::time_point before =
             i + 1 < asked.size() ? asked[i + 1] : asked[i] + std::chrono::seconds(1);
-        if (const auto onset = recorder.Onset(asked[i], before, kHeard))
-            ms.push_back(std::chrono::duration<double, std::milli>(*onset - asked[i]).count() -
-                         rise * 1000);
+        const auto onset = recorder.Onset(asked[i], before, kHeard);
+        if (!onset) continue;
+        ms.push_back(std::chrono::duration<double, std::milli>(*onset - asked[i]).count() -
+                     rise * 1000);
+        using std::chrono::milliseconds;
+        if (recorder.FallsSilent(*onset, milliseconds(5), milliseconds(95), kHeard / 2)) ++dropouts;
     }
     std::sort(ms.begin(), ms.end());
     const auto *output = static_cast<TOpenAlSound *>(Sound.Output());
-    std::printf("balls=%d effects=%zu heard=%zu dropped=%d sound_latency_p50_ms=%.1f "
+    std::printf("balls=%d effects=%zu heard=%zu dropped=%d dropouts=%d sound_latency_p50_ms=%.1f "
                 "sound_latency_p90_ms=%.1f sound_latency_p99_ms=%.1f sound_latency_max_ms=%.1f "
                 "cpu_per_s=%.3f\n",
-                o.balls, asked.size(), ms.size(), output->Dropped(), percentile(ms, 0.5),
+                o.balls, asked.size(), ms.size(), output->Dropped(), dropouts, percentile(ms, 0.5),
                 percentile(ms, 0.9), percentile(ms, 0.99), ms.empty() ? NAN : ms.back(),
                 (costs.cpu - recorder.CpuSeconds()) / costs.wall);
     return 0;
@@ -378,12 +385,18 @@ int measureStartup(const Options &o) {
 }
 
 int measureMenu(const Options &o) {
+    // With --sound, as a player finds it after a game: the device opened, an effect played.
+    if (o.sound) {
+        openSound();
+        Sound.Play(Effect::NewBestTime);
+    }
     Application.CreateForm(Form2);
     Form2->show();
     waitUntilExposed(Form2);
     const Costs costs = measure(o, Form2);
-    std::printf("menu seconds=%g cpu_per_s=%.4f frames_per_s=%.1f rss_mb=%.1f\n", o.seconds,
-                costs.cpuPerSecond(), costs.framesPerSecond(), ResidentMegabytes());
+    std::printf("menu seconds=%g cpu_per_s=%.4f frames_per_s=%.1f rss_mb=%.1f%s\n", o.seconds,
+                costs.cpuPerSecond(), costs.framesPerSecond(), ResidentMegabytes(),
+                o.sound ? " sound=on" : "");
     return 0;
 }
 } // namespace

@@ -207,6 +207,7 @@ struct TOpenAlSound::Shared {
 
     QList<TSoundEffect> effects;
     std::chrono::milliseconds linger;
+    std::chrono::milliseconds rest;
 
     std::mutex mutex;
     std::condition_variable wake;    // the thread has something to do
@@ -264,10 +265,12 @@ void PrepareOpenAlSoft(const String &applicationName, const String &iconName) {
                     .toUtf8());
 }
 
-TOpenAlSound::TOpenAlSound(const QList<TSoundEffect> &effects, std::chrono::milliseconds linger)
+TOpenAlSound::TOpenAlSound(const QList<TSoundEffect> &effects, std::chrono::milliseconds linger,
+                           std::chrono::milliseconds rest)
     : shared_(new Shared) {
     shared_->effects = effects;
     shared_->linger = linger;
+    shared_->rest = rest;
     shared_->receiver = this;
     for (int i = 0; i < effects.size(); ++i)
         index_.insert(effects[i].Name, i);
@@ -339,12 +342,20 @@ void TOpenAlSound::Shared::run() {
         tell("morvane: sound effects that cannot be played stay silent: " + unusable.join(", "));
 
     Player player(waves);
-    bool wanted = false; // asked to be ready, and not muted since
+    // Sound is on: the program asked for it (to get ready, or to play) and has not muted it.
+    bool wanted = false;
+    // The device was closed after a long quiet, and opens again when the program asks.
+    bool resting = false;
     bool everOpen = false, toldNoDevice = false, toldGone = false;
-    Clock::time_point nextTry{}, nextCheck{};
+    Clock::time_point nextTry{}, nextCheck{}, lastAsked{};
     Clock::duration retry = kFirstRetry;
-    std::optional<Clock::time_point> pauseAt;
+    std::optional<Clock::time_point> pauseAt; // while the device runs
 
+    const auto gone = [&] {
+        if (!std::exchange(toldGone, true))
+            tell("morvane: the sound device went away; the game plays without sound until it is "
+                 "back");
+    };
     const auto openDevice = [&](Clock::time_point now) {
         if (player.Open()) {
             everOpen = true;
@@ -355,12 +366,14 @@ void TOpenAlSound::Shared::run() {
         }
         nextTry = Clock::now() + retry;
         retry = std::min<Clock::duration>(retry * 2, kLongestRetry);
-        if (!everOpen && !std::exchange(toldNoDevice, true))
+        if (everOpen)
+            gone();
+        else if (!std::exchange(toldNoDevice, true))
             tell(QString("morvane: no sound device could be opened; the game plays without sound%1")
                      .arg(quietLibraries ? " (ALSOFT_LOGLEVEL=3 tells why)" : ""));
     };
-    // A device that has gone is closed, and tried again at once: a sound server that restarts
-    // is back soon.
+    // Opens the device when a try is due; a device that has gone is closed and tried again at
+    // once, since a sound server that restarts is back soon.
     const auto checkDevice = [&](Clock::time_point now) {
         if (!player.IsOpen()) {
             if (now >= nextTry) openDevice(now);
@@ -369,20 +382,24 @@ void TOpenAlSound::Shared::run() {
         if (player.Connected()) return;
         player.Close();
         pauseAt.reset();
-        if (!std::exchange(toldGone, true))
-            tell("morvane: the sound device went away; the game plays without sound until it is "
-                 "back");
-        nextTry = now;
+        gone();
         openDevice(now);
+    };
+    const auto asked = [&](Clock::time_point now) {
+        wanted = true;
+        lastAsked = now;
+        if (std::exchange(resting, false)) nextTry = now;
+        checkDevice(now);
     };
 
     std::unique_lock lock(mutex);
     for (;;) {
         std::optional<Clock::time_point> deadline = pauseAt;
-        if (wanted) {
-            const Clock::time_point due = player.IsOpen() ? nextCheck : nextTry;
-            deadline = deadline ? std::min(*deadline, due) : due;
-        }
+        const auto notLater = [&](Clock::time_point t) {
+            deadline = deadline ? std::min(*deadline, t) : t;
+        };
+        if (player.IsOpen() && !pauseAt) notLater(lastAsked + rest);
+        if (wanted && !resting) notLater(player.IsOpen() ? nextCheck : nextTry);
         const auto ready = [this] { return quit || !requests.empty(); };
         if (deadline)
             wake.wait_until(lock, *deadline, ready);
@@ -396,18 +413,17 @@ void TOpenAlSound::Shared::run() {
             const Clock::time_point now = Clock::now();
             switch (request.kind) {
             case Request::Prepare:
-                wanted = true;
-                checkDevice(now);
+                asked(now);
                 break;
             case Request::Stop:
                 wanted = false;
+                lastAsked = now;
                 player.StopAll();
                 player.Pause();
                 pauseAt.reset();
                 break;
             case Request::Play:
-                wanted = true;
-                checkDevice(now);
+                asked(now);
                 if (!player.IsOpen() || Clock::now() - request.at > kLate) {
                     ++dropped;
                     break;
@@ -427,7 +443,11 @@ void TOpenAlSound::Shared::run() {
                 pauseAt = now + linger;
             }
         }
-        if (wanted && now >= (player.IsOpen() ? nextCheck : nextTry)) {
+        if (player.IsOpen() && !pauseAt && now - lastAsked >= rest) {
+            player.Close();
+            resting = true;
+        }
+        if (wanted && !resting && now >= (player.IsOpen() ? nextCheck : nextTry)) {
             checkDevice(now);
             nextCheck = now + kCheckEvery;
         }

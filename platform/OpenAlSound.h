@@ -21,7 +21,9 @@ void PrepareOpenAlSoft(const String &applicationName, const String &iconName);
 //
 // No device, or one that goes away: the effects are dropped, one line on stderr says so, and
 // the device is tried again now and then (soon at first, then every half minute), so that
-// sound comes back with the device. The device is paused while nothing plays.
+// sound comes back with the device. The device is paused while nothing plays, and closed
+// after ten quiet seconds (an open device costs a little CPU and memory even while paused)
+// until the program asks for sound again (Prepare, or an effect).
 class TOpenAlSound final : public QObject, public TSoundOutput {
     Q_OBJECT
 
@@ -29,10 +31,13 @@ class TOpenAlSound final : public QObject, public TSoundOutput {
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kLate{150};
     static constexpr std::chrono::milliseconds kLinger{300};
+    static constexpr std::chrono::milliseconds kRest{10'000};
 
-    // `linger`: how long the device runs on after the last effect has ended, before it pauses.
+    // `linger`: how long the device runs on after the last effect has ended, before it pauses;
+    // `rest`: how long after the last request a paused device is closed.
     explicit TOpenAlSound(const QList<TSoundEffect> &effects,
-                          std::chrono::milliseconds linger = kLinger);
+                          std::chrono::milliseconds linger = kLinger,
+                          std::chrono::milliseconds rest = kRest);
     // Ends the thread, which closes the device. A thread held up in the library (a sound
     // server that hangs) is left behind after a second, so that the program can still end.
     ~TOpenAlSound() override;

@@ -6,6 +6,10 @@ void TSound::Play(const String &effect) {
     if (!muted_ && output_) output_->Play(effect);
 }
 
+void TSound::Prepare() {
+    if (!muted_ && output_) output_->Prepare();
+}
+
 void TSound::SetMuted(bool muted) {
     if (muted == muted_) return;
     muted_ = muted;

@@ -33,6 +33,9 @@ class TSound : public QObject {
 
   public:
     void Play(const String &effect);
+    // Effects are coming soon: the output gets ready (opens its device again if it has been
+    // closed while nothing played), unless sound is muted.
+    void Prepare();
 
     bool Muted() const { return muted_; }
     // Muting stops what plays; unmuting gets the output ready.

@@ -602,6 +602,20 @@ class MenuTest : public StrictTest {
                  (QStringList{Effect::GameStart, Effect::LostByLeaving, Effect::NewBestTime}));
     }
 
+    // "Start A New Game" gets the sound ready for the game's first sound, unless it is muted.
+    void aPlaygroundGetsTheSoundReady() {
+        StartedProgram program;
+        SoundRecorder sound;
+        QList<int> prepared{sound.Prepared()};
+        for (bool muted : {false, true}) {
+            Sound.SetMuted(muted);
+            program.visitPlayground([](TForm1 *form) { form->Close(); });
+            prepared.append(sound.Prepared());
+        }
+        QCOMPARE(prepared[1], prepared[0] + 1);
+        QCOMPARE(prepared[2], prepared[1]);
+    }
+
     // The choice is remembered from one run to the next; --mute silences one run only.
     void soundAtStart_data() {
         QTest::addColumn<QByteArray>("file");

@@ -71,11 +71,14 @@ class ConfigHome {
     QByteArray previous_;
 };
 
-// A sound output that keeps the names of the effects asked for, in order.
+// A sound output that keeps the names of the effects asked for, in order, and counts the
+// times it was asked to get ready.
 class RecordedSound : public TSoundOutput {
   public:
     void Play(const String &effect) override { Played.append(effect); }
+    void Prepare() override { ++Prepared; }
     QStringList Played;
+    int Prepared = 0;
 };
 
 // The effects asked for go to a record while it lives (not while muted: those are never
@@ -84,6 +87,7 @@ class SoundRecorder {
   public:
     SoundRecorder();
     QStringList Played() const { return record_->Played; }
+    int Prepared() const { return record_->Prepared; }
     void Clear() { record_->Played.clear(); }
 
   private:
