@@ -212,6 +212,7 @@ TOpenAlSound *openSound() {
     auto output = std::make_unique<TOpenAlSound>(GameEffects());
     TOpenAlSound *sound = output.get();
     Sound.SetOutput(std::move(output));
+    Sound.Prepare();
     if (!sound->Settle()) {
         std::fprintf(stderr, "morvane-bench: no sound device could be opened\n");
         std::exit(2);

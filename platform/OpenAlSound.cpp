@@ -322,6 +322,17 @@ int TOpenAlSound::Dropped() const {
 }
 
 void TOpenAlSound::Shared::run() {
+    // Nothing is done before the program first asks for sound, so that it takes nothing from
+    // the program's start.
+    {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return quit || !requests.empty(); });
+        if (quit) {
+            ended = true;
+            settled.notify_all();
+            return;
+        }
+    }
     if (quietLibraries) quietAlsa();
 
     // The effects are read once; a file that cannot be used leaves its effect silent.

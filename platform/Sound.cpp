@@ -24,6 +24,5 @@ void TSound::SetMuted(bool muted) {
 
 std::unique_ptr<TSoundOutput> TSound::SetOutput(std::unique_ptr<TSoundOutput> output) {
     std::swap(output, output_);
-    if (output_ && !muted_) output_->Prepare();
     return output;
 }

@@ -43,7 +43,8 @@ class TSound : public QObject {
 
     TSoundOutput *Output() const { return output_.get(); }
     // Effects go to `output` from now on (none: nowhere); returns the output before, which
-    // goes unless the caller keeps it.
+    // goes unless the caller keeps it. The output gets ready when asked (Prepare) or at the
+    // first effect.
     std::unique_ptr<TSoundOutput> SetOutput(std::unique_ptr<TSoundOutput> output);
 
   signals:
