@@ -4,7 +4,11 @@
 #include "Label.h"
 #include "SpeakerButton.h"
 
-#include "ui_uMenue.h"
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
 
 // The menu: "Start A New Game" opens a fresh playground modally, "Exit" ends the program.
 // Under them the best time, once there is one, opens the best-times table. A speaker in the
@@ -14,11 +18,12 @@ class TForm2 : public TForm {
 
   public:
     explicit TForm2(QWidget *Owner);
+    ~TForm2() override;
 
-    TLabel *Label1() const { return ui.Label1; }
-    TLabel *Label2() const { return ui.Label2; }
-    TLabel *BestTimeLabel() const { return ui.BestTimeLabel; }
-    TSpeakerButton *SoundButton() const { return ui.SoundButton; }
+    TLabel *Label1() const;
+    TLabel *Label2() const;
+    TLabel *BestTimeLabel() const;
+    TSpeakerButton *SoundButton() const;
 
   public slots:
     void Label1Click(TObject *Sender);
@@ -27,7 +32,7 @@ class TForm2 : public TForm {
     void SoundButtonClick(TObject *Sender);
     void Label1MouseEnter(TObject *Sender);
     void Label1MouseLeave(TObject *Sender);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormKeyPress(TObject *Sender, QChar Key);
     void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
 
   private:
@@ -36,7 +41,7 @@ class TForm2 : public TForm {
     // The speaker as the sound is now.
     void ShowSound();
 
-    Ui::TForm2 ui;
+    const std::unique_ptr<Ui::TForm2> ui;
 };
 
 extern TForm2 *Form2;

@@ -14,10 +14,13 @@
 // With --startup it starts the program itself R times and times each start until its menu
 // is on the screen:
 //   startup runs=R startup_p50_ms= startup_mean_ms= startup_min_ms= startup_max_ms=
+// With --loss-pause CASE it times the pause of the interface when a game is lost, with what
+// CASE leaves beside the best-times file (LossPause.h).
 #include "Application.h"
 #include "Effects.h"
 #include "GameState.h"
 #include "LatencyProbe.h"
+#include "LossPause.h"
 #include "MonitorRecorder.h"
 #include "Mouse.h"
 #include "OpenAlSound.h"
@@ -37,6 +40,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <thread>
@@ -68,6 +73,7 @@ struct Options {
     int runs = 20;
     QString program;
     QStringList programArguments;
+    QString lossPause;
 };
 
 Options parseOptions() {
@@ -91,8 +97,13 @@ Options parseOptions() {
     const QCommandLineOption runs("runs", "Starts timed (--startup).", "R", "20");
     const QCommandLineOption program("program", "The program started (--startup).", "PATH",
                                      MORVANE_BINARY);
+    const QCommandLineOption lossPause(
+        "loss-pause",
+        "Time the pause when a game is lost, with CASE beside the best times: no-lock, "
+        "empty-lock, dead-lock, live-lock or damaged-empty-lock.",
+        "CASE");
     parser.addOptions({balls, seconds, god, colours, menu, latency, sound, soundLatency, monitor,
-                       startup, runs, program});
+                       startup, runs, program, lossPause});
     parser.addPositionalArgument("arguments", "The program's arguments (--startup), after --.");
     parser.process(*qApp);
 
@@ -111,6 +122,7 @@ Options parseOptions() {
     o.runs = parser.value(runs).toInt();
     o.program = parser.value(program);
     o.programArguments = parser.positionalArguments();
+    o.lossPause = parser.value(lossPause);
     o.god = o.god || o.latency || o.soundLatency; // the pointer crosses the balls
     if (!ok || o.balls < 5 || o.balls > TGameState::Capacity || !okSeconds || o.seconds <= 0) {
         std::fprintf(stderr, "morvane-bench: --balls takes 5 to %d, --seconds a positive number\n",
@@ -403,6 +415,9 @@ int measureMenu(const Options &o) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // The other process of --loss-pause, on the folder of the run that started it.
+    if (argc == 3 && std::strcmp(argv[1], "--hold-lock") == 0)
+        return HoldBestTimesLock(std::atoi(argv[2]));
     // The benchmark's games are no player's: their best times go to a folder of the run's own.
     const QTemporaryDir dataHome, configHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
@@ -419,6 +434,8 @@ int main(int argc, char *argv[]) {
         code = measureStartup(o);
     else if (o.menu)
         code = measureMenu(o);
+    else if (!o.lossPause.isEmpty())
+        code = MeasureLossPause(o.lossPause, app.applicationFilePath());
     else if (o.soundLatency)
         code = measureSoundLatency(o);
     else

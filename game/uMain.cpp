@@ -5,17 +5,22 @@
 #include "Effects.h"
 #include "Random.h"
 
+#include "ui_uMain.h"
+
 namespace {
 constexpr int kSecondsPerNewBall = 5;
 constexpr int kMarkerHalfSize = 15;
 } // namespace
 
-TForm1::TForm1(QWidget *Owner) : TForm(Owner), Zeit(new TTimer(this)) {
+TForm1::TForm1(QWidget *Owner)
+    : TForm(Owner), Zeit(new TTimer(this)), ui(std::make_unique<Ui::TForm1>()) {
     Zeit->SetEnabled(false);
     Zeit->SetInterval(1000);
     Zeit->OnTimer = [this](TObject *Sender) { ZeitTimer(Sender); };
-    Load(ui);
+    Load(*ui);
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate(TObject *) {
     Randomize();
@@ -82,7 +87,8 @@ void TForm1::ZeitTimer(TObject *) {
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
     Sound.Play(GameState.LeftPlayground ? Effect::LostByLeaving : Effect::LostByTouch);
-    // On disk before the message shows: a game killed while it is open keeps its result.
+    // On disk before the message shows, so that a game killed while it is open keeps its
+    // result; while another copy holds the lock, as soon as that copy lets go.
     if (!GameState.GodModeUsed)
         BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount));
     ShowMessage("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
@@ -112,7 +118,7 @@ void TForm1::FormMouseLeave(TObject *) {
     GameState.HitPending = true;
 }
 
-void TForm1::FormKeyPress(TObject *, QChar &Key) {
+void TForm1::FormKeyPress(TObject *, QChar Key) {
     if (Key == QLatin1Char('g')) {
         GameState.GodMode = !GameState.GodMode;
         if (GameState.GodMode) GameState.GodModeUsed = true; // the running game no longer counts

@@ -5,7 +5,11 @@
 #include "Kugel.h"
 #include "Timer.h"
 
-#include "ui_uMain.h"
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
 
 // The playground: a click starts a game, the clock counts the seconds and adds balls,
 // a touch or leaving the playground loses, and g and c switch god mode and colours.
@@ -14,6 +18,7 @@ class TForm1 : public TForm {
 
   public:
     explicit TForm1(QWidget *Owner);
+    ~TForm1() override;
 
     TTimer *const Zeit;
 
@@ -25,7 +30,7 @@ class TForm1 : public TForm {
     void FormClick(TObject *Sender);
     void FormDblClick(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormKeyPress(TObject *Sender, QChar Key);
     void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
     void FormMouseLeave(TObject *Sender);
     void ZeitTimer(TObject *Sender);
@@ -34,5 +39,5 @@ class TForm1 : public TForm {
     void AddBall();
     void ReleaseBalls();
 
-    Ui::TForm1 ui;
+    const std::unique_ptr<Ui::TForm1> ui;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <chrono>
+#include "DeadlineQueue.h"
 
-class TTimer;
+#include <chrono>
 
 // The one place that decides when work runs: the ticks of every timer and the frames of
 // every form. A pass of the scheduler first shows the frames that carry the player's input,
@@ -14,6 +14,11 @@ using Clock = std::chrono::steady_clock;
 
 // The scheduler's clock: the steady clock, or the manual clock of the tests.
 Clock::time_point Now();
+
+// Ticks the client every period, on the GUI thread, also inside nested modal loops, until
+// the handle is disarmed. Disarming a handle again, or a stale one, does nothing.
+TickHandle Arm(TickClient *client, std::chrono::milliseconds period);
+void Disarm(TickHandle handle);
 } // namespace Scheduler
 
 // What a frame shows, which decides when it is due.
@@ -39,23 +44,16 @@ class FrameClient {
     virtual std::chrono::nanoseconds FramePeriod() const = 0;
 };
 
-// For the timers: a timer is armed while enabled, and the scheduler calls its tick.
-namespace Scheduler {
-// Returns the handle that disarms it.
-int ArmTimer(TTimer *timer, std::chrono::milliseconds period);
-void DisarmTimer(int handle);
-} // namespace Scheduler
-
 // Test control of time: with the manual clock, ticks run and frames are shown only inside
-// AdvanceTimers, at the moments they fall due on the way.
-namespace TimerTesting {
+// AdvanceTime, at the moments they fall due on the way.
+namespace SchedulerTesting {
 void UseManualClock(bool manual);
 // Moves the manual clock forward, running every pass that falls due on the way, in order,
-// and a last one at the end (so AdvanceTimers(0) shows the frames of input handled).
-void AdvanceTimers(std::chrono::nanoseconds time);
-inline void AdvanceTimers(int milliseconds) {
-    AdvanceTimers(std::chrono::milliseconds(milliseconds));
+// and a last one at the end (so AdvanceTime(0) shows the frames of input handled).
+void AdvanceTime(std::chrono::nanoseconds time);
+inline void AdvanceTime(int milliseconds) {
+    AdvanceTime(std::chrono::milliseconds(milliseconds));
 }
 // Number of timers armed right now.
 int ArmedTimers();
-} // namespace TimerTesting
+} // namespace SchedulerTesting

@@ -1,5 +1,7 @@
 #include "Timer.h"
 
+#include <utility>
+
 TTimer::TTimer(QObject *owner) : QObject(owner) {
     arm();
 }
@@ -21,12 +23,14 @@ void TTimer::SetInterval(int milliseconds) {
     arm();
 }
 
+void TTimer::Tick() {
+    if (OnTimer) OnTimer(this);
+}
+
 void TTimer::arm() {
-    if (enabled_ && interval_.count() > 0 && handle_ < 0)
-        handle_ = Scheduler::ArmTimer(this, interval_);
+    if (enabled_ && interval_.count() > 0 && !handle_) handle_ = Scheduler::Arm(this, interval_);
 }
 
 void TTimer::disarm() {
-    if (handle_ >= 0) Scheduler::DisarmTimer(handle_);
-    handle_ = -1;
+    Scheduler::Disarm(std::exchange(handle_, {}));
 }

@@ -8,9 +8,10 @@
 #include <functional>
 
 // A repeating timer whose ticks run on the GUI thread, also inside nested modal loops.
-// All timers share the one scheduler, so thousands of them stay cheap: arming and firing
-// costs O(log n), and each timer keeps the phase it was started with.
-class TTimer : public QObject {
+// All timers share the one scheduler, so thousands of them stay cheap: for the few periods
+// a game uses, arming and firing take constant time; each timer keeps the phase it was
+// started with.
+class TTimer : public QObject, public TickClient {
     Q_OBJECT
   public:
     explicit TTimer(QObject *owner = nullptr);
@@ -25,11 +26,13 @@ class TTimer : public QObject {
 
     std::function<void(TObject *Sender)> OnTimer;
 
+    void Tick() override;
+
   private:
     void arm();
     void disarm();
 
     bool enabled_ = true;
     std::chrono::milliseconds interval_{1000};
-    int handle_ = -1; // the scheduler's, while armed
+    TickHandle handle_; // the scheduler's, while armed
 };

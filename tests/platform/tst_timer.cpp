@@ -21,7 +21,7 @@ struct Recorder {
     void run(int milliseconds) {
         for (int i = 0; i < milliseconds; ++i) {
             ++now;
-            TimerTesting::AdvanceTimers(1);
+            SchedulerTesting::AdvanceTime(1);
         }
     }
 };
@@ -57,11 +57,11 @@ class TimerTest : public StrictTest {
         other.OnTimer = [&](TObject *) { ++otherTicks; };
         opener.OnTimer = [&](TObject *) {
             opener.SetEnabled(false);
-            TimerTesting::AdvanceTimers(100); // now 110: the other ticked at 30, 60 and 90
+            SchedulerTesting::AdvanceTime(100); // now 110: the other ticked at 30, 60 and 90
         };
-        TimerTesting::AdvanceTimers(10);
+        SchedulerTesting::AdvanceTime(10);
         QCOMPARE(otherTicks, 3);
-        TimerTesting::AdvanceTimers(10); // 120
+        SchedulerTesting::AdvanceTime(10); // 120
         QCOMPARE(otherTicks, 4);
     }
 
@@ -107,14 +107,14 @@ class TimerTest : public StrictTest {
             timers.push_back(std::make_unique<TTimer>());
             timers.back()->SetInterval(20);
             timers.back()->OnTimer = [&counts, i](TObject *) { ++counts[std::size_t(i)]; };
-            if (i % 100 == 0) TimerTesting::AdvanceTimers(1); // spread the phases
+            if (i % 100 == 0) SchedulerTesting::AdvanceTime(1); // spread the phases
         }
-        QCOMPARE(TimerTesting::ArmedTimers(), 3001);
-        TimerTesting::AdvanceTimers(1000);
+        QCOMPARE(SchedulerTesting::ArmedTimers(), 3001);
+        SchedulerTesting::AdvanceTime(1000);
         for (int c : counts)
             QVERIFY(c == 50 || c == 51);
         timers.clear();
-        QCOMPARE(TimerTesting::ArmedTimers(), 0);
+        QCOMPARE(SchedulerTesting::ArmedTimers(), 0);
     }
 
     // A tick due less than a millisecond after a pass begins runs in that pass, that
@@ -139,16 +139,17 @@ class TimerTest : public StrictTest {
         first.OnTimer = [&](TObject *) { ++firstTicks; };
         second.OnTimer = [&](TObject *) { ++secondTicks; };
         first.SetInterval(20);
-        TimerTesting::AdvanceTimers(microseconds(gapMicroseconds));
+        SchedulerTesting::AdvanceTime(microseconds(gapMicroseconds));
         second.SetInterval(20);
 
         for (int period = 1; period <= 3; ++period) {
             // Up to the first timer's deadline.
-            TimerTesting::AdvanceTimers(microseconds(20'000 - (period == 1 ? gapMicroseconds : 0)));
+            SchedulerTesting::AdvanceTime(
+                microseconds(20'000 - (period == 1 ? gapMicroseconds : 0)));
             QCOMPARE(firstTicks, period);
             QCOMPARE(secondTicks, together ? period : period - 1);
         }
-        TimerTesting::AdvanceTimers(microseconds(gapMicroseconds));
+        SchedulerTesting::AdvanceTime(microseconds(gapMicroseconds));
         QCOMPARE(secondTicks, 3);
     }
 
