@@ -50,7 +50,7 @@ class GameSoundsTest : public StrictTest {
         QStringList whileOpen;
         messages.whileOpen = [&] {
             whileOpen = sound.Played();
-            TimerTesting::AdvanceTimers(100); // the other squares stop themselves
+            SchedulerTesting::AdvanceTime(100); // the other squares stop themselves
         };
 
         ClickPlayground(playground.form);
@@ -67,7 +67,7 @@ class GameSoundsTest : public StrictTest {
         QCOMPARE(messages.seen.size(), 1);
         const QStringList expected = beforeLoss + QStringList{how == "touch" ? kTouch : kLeft};
         QCOMPARE(whileOpen, expected);
-        TimerTesting::AdvanceTimers(1000);
+        SchedulerTesting::AdvanceTime(1000);
         QCOMPARE(sound.Played(), expected);
     }
 
@@ -83,7 +83,7 @@ class GameSoundsTest : public StrictTest {
             QTest::keyClick(playground.form, key);
         QVERIFY(GameState.GodMode);
         LeavePlaygroundTo(playground.form, {-40, 100}); // allowed in god mode
-        TimerTesting::AdvanceTimers(11'000);
+        SchedulerTesting::AdvanceTime(11'000);
         QVERIFY(messages.seen.isEmpty());
         QCOMPARE(sound.Played(), (QStringList{kStart, kBall, kBall}));
     }
@@ -95,7 +95,7 @@ class GameSoundsTest : public StrictTest {
         ClickPlayground(playground.form);
         PassSeconds(playground.form, 2);
         QVERIFY(playground.form->close());
-        TimerTesting::AdvanceTimers(1000);
+        SchedulerTesting::AdvanceTime(1000);
         QCOMPARE(sound.Played(), QStringList{kStart});
     }
 
@@ -130,7 +130,7 @@ class GameSoundsTest : public StrictTest {
             Tick(GameState.Balls[1]); // the touch, seen; the loss waits for the next tick
             SendLeave(playground.form);
         }
-        TimerTesting::AdvanceTimers(40);
+        SchedulerTesting::AdvanceTime(40);
         QCOMPARE(messages.seen.size(), 1);
         QCOMPARE(sound.Played(), (QStringList{kStart, loss}));
     }
@@ -162,7 +162,7 @@ class GameSoundsTest : public StrictTest {
             Sound.SetMuted(muted);
             GameState.GodMode = true;
             ClickPlayground(playground.form);
-            TimerTesting::AdvanceTimers(6'020);
+            SchedulerTesting::AdvanceTime(6'020);
             places[muted] = ballPlaces();
             GameState.GodMode = false;
             LoseByLeaving(playground.form);
