@@ -36,6 +36,8 @@ struct GameOptions {
                             QCoreApplication::translate(kContext, "Displays this help.")};
     QCommandLineOption version{{"v", "version"},
                                QCoreApplication::translate(kContext, "Displays the version.")};
+    QCommandLineOption mute{
+        "mute", QCoreApplication::translate(kContext, "Starts without sound (m switches it on).")};
 };
 
 void describe(QCommandLineParser &parser, const GameOptions &options, bool withQtOptions) {
@@ -48,6 +50,7 @@ void describe(QCommandLineParser &parser, const GameOptions &options, bool withQ
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(options.help);
     parser.addOption(options.version);
+    parser.addOption(options.mute);
     if (!withQtOptions) return;
     for (const char *name : kQtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), "value");
@@ -118,12 +121,15 @@ std::optional<int> AnswerCommandLine(int argc, char **argv) {
     return 0;
 }
 
-bool AcceptRemainingArguments(int argc, char **argv) {
+bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options) {
     QCommandLineParser parser;
-    const GameOptions options;
-    describe(parser, options, false);
+    const GameOptions known;
+    describe(parser, known, false);
     const QString problem = problemOf(parser, argumentsOf(argc, argv));
-    if (problem.isEmpty()) return true;
+    if (problem.isEmpty()) {
+        if (options) options->Mute = parser.isSet(known.mute);
+        return true;
+    }
     refuse(problem);
     return false;
 }

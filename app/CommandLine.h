@@ -2,7 +2,7 @@
 
 #include <optional>
 
-// The game's command line. It takes -h/--help and -v/--version, and the options Qt takes
+// The game's command line. It takes -h/--help, -v/--version and --mute, and the options Qt takes
 // for itself (-platform, -display, -style...); anything else is a mistake, reported before
 // any window opens.
 
@@ -14,7 +14,12 @@ inline constexpr int kBadCommandLine = 2;
 // on standard error. Returns the exit code when the program ends here.
 std::optional<int> AnswerCommandLine(int argc, char **argv);
 
+// What the command line asks of the game that starts.
+struct TCommandLineOptions {
+    bool Mute = false; // no sound in this run (the setting stays as it is)
+};
+
 // Once the application object has taken Qt's own options out of argv: whatever is left is
 // not for this platform (-display on Wayland, say). Says so in one line on standard error
-// and returns false.
-bool AcceptRemainingArguments(int argc, char **argv);
+// and returns false. Else fills in `options` when given.
+bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options = nullptr);

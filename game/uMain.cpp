@@ -2,6 +2,7 @@
 
 #include "BestTimes.h"
 #include "Dialogs.h"
+#include "Effects.h"
 #include "Random.h"
 
 #include "ui_uMain.h"
@@ -62,7 +63,9 @@ void TForm1::ReleaseBalls() {
 
 void TForm1::NewGame() {
     if (GameState.BallCount != 0) return;
+    Sound.Play(Effect::GameStart);
     GameState.HitPending = false;
+    GameState.LeftPlayground = false;
     GameState.GodModeUsed = GameState.GodMode;
     for (int i = 0; i < TGameState::StartingBalls; ++i)
         AddBall();
@@ -73,14 +76,17 @@ void TForm1::ZeitTimer(TObject *) {
     ++GameState.Seconds;
     // A full table adds no more balls; the game goes on with those it has.
     if (GameState.BallCount - TGameState::StartingBalls < GameState.Seconds / kSecondsPerNewBall &&
-        GameState.BallCount < TGameState::Capacity)
+        GameState.BallCount < TGameState::Capacity) {
         AddBall();
+        Sound.Play(Effect::NewBall);
+    }
     SetCaption("Time: " + IntToStr(GameState.Seconds) +
                "sec Objects: " + IntToStr(GameState.BallCount));
 }
 
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
+    Sound.Play(GameState.LeftPlayground ? Effect::LostByLeaving : Effect::LostByTouch);
     // On disk before the message shows, so that a game killed while it is open keeps its
     // result; while another copy holds the lock, as soon as that copy lets go.
     if (!GameState.GodModeUsed)
@@ -107,7 +113,9 @@ void TForm1::FormMouseMove(TObject *, TShiftState, int X, int Y) {
 }
 
 void TForm1::FormMouseLeave(TObject *) {
-    if (!GameState.GodMode) GameState.HitPending = true;
+    if (GameState.GodMode) return;
+    if (!GameState.HitPending) GameState.LeftPlayground = true; // the first cause is the loss's
+    GameState.HitPending = true;
 }
 
 void TForm1::FormKeyPress(TObject *, QChar Key) {

@@ -61,7 +61,8 @@ class CommandLineTest : public StrictTest {
                                      "Morvane, a little mouse-skill game: [^\\n]*\\n[^\\n]*\\n\\n"
                                      "Options:\\n"
                                      "  -h, --help +Displays this help\\.\\n"
-                                     "  -v, --version +Displays the version\\.\\n")
+                                     "  -v, --version +Displays the version\\.\\n"
+                                     "  --mute +Starts without sound \\(m switches it on\\)\\.\\n")
                                  .arg(kName);
         const QString version = QRegularExpression::escape(kName + " " + MORVANE_VERSION + "\n");
         QTest::newRow("--help") << QStringList{"--help"} << help;
@@ -73,6 +74,7 @@ class CommandLineTest : public StrictTest {
             << QStringList{"-display",   ":99", "-style=Fusion", "-reverse",
                            "--platform", "xcb", "--version"}
             << version;
+        QTest::newRow("--mute is taken") << QStringList{"--mute", "--version"} << version;
     }
     void helpAndVersionNeedNoDisplay() {
         QFETCH(QStringList, arguments);
