@@ -471,6 +471,37 @@ class MenuTest : public StrictTest {
         QVERIFY(program.menu->isVisible());
     }
 
+    // Ctrl+N and Ctrl+H do what the labels do (the table opens also before there is a best
+    // time); Escape, which also dismisses the loss message, does nothing, however long held.
+    void keyboard() {
+        const DataHome home; // no best time yet
+        StartedProgram program;
+        QVERIFY(QTest::qWaitForWindowActive(program.menu));
+        bool idlePlayground = false, table = false;
+        InsideModal<TForm1>([&] { QTest::keyClick(program.menu, Qt::Key_N, Qt::ControlModifier); },
+                            [&](TForm1 *form) {
+                                idlePlayground =
+                                    GameState.Form1 == form && GameState.BallCount == 0;
+                                form->Close();
+                            });
+        QVERIFY(idlePlayground);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == program.menu, 2000);
+        InsideModal<TBestTimesForm>(
+            [&] { QTest::keyClick(program.menu, Qt::Key_H, Qt::ControlModifier); },
+            [&](TBestTimesForm *window) {
+                table = window->parentWidget() == program.menu && window->Grid()->RowCount() == 0;
+                window->Close();
+            });
+        QVERIFY(table);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == program.menu, 2000);
+        for (int repeat = 0; repeat < 10; ++repeat)
+            QTest::sendKeyEvent(QTest::KeyAction::Press, program.menu, Qt::Key_Escape, "\x1b", {});
+        QTest::keyRelease(program.menu, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(program.menu->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
     // However a visit ends, the menu that opened the playground has the focus again.
     void menuHasTheFocusAfterEveryVisit_data() {
         QTest::addColumn<QString>("how");
@@ -726,6 +757,7 @@ class MenuTest : public StrictTest {
         QTest::newRow("Exit") << "Exit";
         QTest::newRow("close button") << "close button";
         QTest::newRow("Exit after a game") << "Exit after a game";
+        QTest::newRow("Ctrl+Q") << "Ctrl+Q";
     }
     void endingTheMenuEndsTheProgram() {
         QFETCH(QString, how);
@@ -735,6 +767,8 @@ class MenuTest : public StrictTest {
                 program.visitPlayground([](TForm1 *form) { form->Close(); });
             if (how == "close button")
                 program.menu->windowHandle()->close(); // as the frame's button asks
+            else if (how == "Ctrl+Q")
+                QTest::keyClick(program.menu, Qt::Key_Q, Qt::ControlModifier);
             else
                 clickAt(program.menu, kOnExit);
         });
