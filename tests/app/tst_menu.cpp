@@ -14,6 +14,7 @@
 #include "uBestTimes.h"
 #include "uMenue.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -500,6 +501,51 @@ class MenuTest : public StrictTest {
         QCoreApplication::processEvents();
         QVERIFY(program.menu->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // The two labels and the best-time line are buttons for assistive technology, named by
+    // their text, whose press action does what a click does.
+    void labelsAreButtonsForAssistiveTechnology() {
+        const DataHome home;
+        WriteFile(home.File(), BestTimesText({37}));
+        StartedProgram program;
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(program.menu);
+        QVERIFY(menu);
+        const auto button = [&](TLabel *label, const QString &name) -> QAccessibleInterface * {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(label);
+            if (!a || a->role() != QAccessible::Button || a->text(QAccessible::Name) != name ||
+                menu->indexOfChild(a) < 0 || !a->actionInterface() ||
+                !a->actionInterface()->actionNames().contains(
+                    QAccessibleActionInterface::pressAction()))
+                return nullptr;
+            return a;
+        };
+        QAccessibleInterface *start = button(program.menu->Label1(), "Start A New Game");
+        QAccessibleInterface *exit = button(program.menu->Label2(), "Exit");
+        QAccessibleInterface *best = button(program.menu->BestTimeLabel(), "Best time: 37sec");
+        QVERIFY(start);
+        QVERIFY(exit);
+        QVERIFY(best);
+        const QString press = QAccessibleActionInterface::pressAction();
+
+        bool playground = false, table = false;
+        InsideModal<TForm1>([&] { start->actionInterface()->doAction(press); },
+                            [&](TForm1 *form) {
+                                playground = GameState.Form1 == form;
+                                form->Close();
+                            });
+        QVERIFY(playground);
+        InsideModal<TBestTimesForm>([&] { best->actionInterface()->doAction(press); },
+                                    [&](TBestTimesForm *window) {
+                                        table = window->Grid()->RowCount() == 1;
+                                        window->Close();
+                                    });
+        QVERIFY(table);
+        // "Exit" ends the program's event loop, as it runs.
+        QTimer::singleShot(0, program.menu, [&] { exit->actionInterface()->doAction(press); });
+        const LoopGuard guard(std::chrono::seconds(10), [] { QCoreApplication::exit(99); });
+        QCOMPARE(Application.Run(), 0);
+        QVERIFY(!program.menu->isVisible());
     }
 
     // However a visit ends, the menu that opened the playground has the focus again.
