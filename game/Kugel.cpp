@@ -117,7 +117,8 @@ void TKugel::Draw() {
     canvas->Brush.Color = form->Color();
     canvas->Rectangle(xo - radius, yo - radius, xo + radius, yo + radius);
     canvas->Pen.Color = clBlack;
-    canvas->Brush.Color = GameState.RandomColours ? TColor(Random(kColourRange)) : Farbe;
+    // The flash takes its colours from the picture's own random numbers, never the rules'.
+    canvas->Brush.Color = GameState.RandomColours ? TColor(PictureRandom(kColourRange)) : Farbe;
     canvas->Rectangle(x - radius, y - radius, x + radius, y + radius);
     xo = x;
     yo = y;

@@ -168,6 +168,7 @@ void TCanvas::markDirty(const QRect &deviceArea) {
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    if (discarding_) return;
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty()) return;
     if (ratio_ == 1.0) {
@@ -184,6 +185,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    if (discarding_) return;
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty()) return;
     if (ratio_ == 1.0) {
@@ -200,6 +202,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::TextOut(int x, int y, const String &text) {
+    if (discarding_) return;
     CachedText &c = textCache_;
     const qreal ratio = ratio_;
     const bool cached =
@@ -263,7 +266,8 @@ void TCanvas::SetDevicePixelRatio(qreal devicePixelRatio) {
 }
 
 void TCanvas::Clear(TColor background) {
-    if (image_.isNull()) return;
+    ++clears_;
+    if (image_.isNull() || discarding_) return;
     finishDrawing();
     intactText_.reset();
     image_.fill(ToQColor(background));

@@ -80,6 +80,14 @@ class TCanvas {
     // The surface itself, in device pixels.
     const QImage &Image() const { return image_; }
 
+    // A discarding canvas draws nothing and stays as it is: a game re-simulated only to learn
+    // its outcome runs its drawing code at no cost.
+    void SetDiscarding(bool discarding) { discarding_ = discarding; }
+    bool Discarding() const { return discarding_; }
+    // How often the whole surface has been wiped, discarding or not: what shows now was all
+    // drawn since the last of these.
+    long Clears() const { return clears_; }
+
   private:
     QPainter &painter();
     void finishDrawing() { painter_.reset(); }
@@ -92,6 +100,8 @@ class TCanvas {
     DirtyArea dirty_;
     DirtyArea inputDirty_;
     bool answeringInput_ = false;
+    bool discarding_ = false;
+    long clears_ = 0;
 
     struct CachedText {
         String text;
