@@ -1,7 +1,6 @@
 #include "Kugel.h"
 
 #include "GameState.h"
-#include "Mouse.h"
 #include "Random.h"
 #include "uMain.h"
 
@@ -14,7 +13,8 @@ const String kGodModeText = "GodMode enabled ...";
 } // namespace
 
 void PointerPosition() {
-    const TPoint p = GameState.Form1->ScreenToClient(Mouse.CursorPos());
+    TForm1 *form = GameState.Form1;
+    const TPoint p = form->Outside->Pointer(form);
     GameState.PointerX = p.X;
     GameState.PointerY = p.Y;
 }

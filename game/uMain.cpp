@@ -1,7 +1,5 @@
 #include "uMain.h"
 
-#include "BestTimes.h"
-#include "Dialogs.h"
 #include "Random.h"
 
 namespace {
@@ -30,6 +28,7 @@ void TForm1::FormDblClick(TObject *) {}
 void TForm1::FormClose(TObject *, TCloseAction &Action) {
     if (GameState.Form1 == this && GameState.BallCount != 0) {
         Zeit->SetEnabled(false);
+        Outside->GameEnds(this, TGameEnd::Closed);
         ReleaseBalls();
         GameState.BallCount = 0;
         GameState.Seconds = 0;
@@ -57,6 +56,7 @@ void TForm1::ReleaseBalls() {
 
 void TForm1::NewGame() {
     if (GameState.BallCount != 0) return;
+    Outside->GameStarts(this);
     GameState.HitPending = false;
     GameState.GodModeUsed = GameState.GodMode;
     for (int i = 0; i < TGameState::StartingBalls; ++i)
@@ -76,10 +76,8 @@ void TForm1::ZeitTimer(TObject *) {
 
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
-    // On disk before the message shows: a game killed while it is open keeps its result.
-    if (!GameState.GodModeUsed)
-        BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount));
-    ShowMessage("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
+    Outside->GameEnds(this, TGameEnd::Lost);
+    Outside->Message("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
     ReleaseBalls();
     GameState.BallCount = 0;
     GameState.Seconds = 0;
