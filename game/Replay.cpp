@@ -11,6 +11,9 @@ constexpr std::array<char, 8> kMagic{'\x89', 'M', 'O', 'R', 'V', 'R', 'P', '\n'}
 constexpr qint64 kHeaderBytes = 16;
 constexpr qint64 kChecksumAt = 12;
 constexpr qint64 kLargestChunk = 1024 * 1024;
+// All chunks together, uncompressed: a file made to unpack to much more would take long to
+// check, though it were small.
+constexpr qint64 kLargestUnpacked = 256 * 1024 * 1024;
 constexpr std::uint64_t kLongestText = 64;
 constexpr int kLargestClient = 2048;
 // No delta in a real game comes near these; they keep every sum far from overflowing.
@@ -521,11 +524,16 @@ TReplayFile ParseReplay(const QByteArray &bytes) {
         return damaged("it counts more than it can hold");
     replay.Events = qint64(events);
     replay.PointerChanges = qint64(changes);
+    qint64 unpacked = 0;
     for (std::uint64_t i = 0; i < chunks; ++i) {
-        std::uint64_t size = 0;
+        std::uint64_t size = 0, rawSize = 0;
         const char *at = nullptr;
         if (!in.Varint(size) || size > std::uint64_t(in.Left()) || !in.Take(qint64(size), at))
             return damaged("it is cut short");
+        Bytes chunk(at, qint64(size));
+        if (!chunk.Varint(rawSize) || rawSize > std::uint64_t(kLargestChunk) ||
+            (unpacked += qint64(rawSize)) > kLargestUnpacked)
+            return damaged("it unpacks to more than any game");
         replay.Chunks.append(QByteArray(at, qsizetype(size)));
     }
     if (in.Left() != qint64(seconds) * 8) return damaged("its hashes do not match its seconds");
