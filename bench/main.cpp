@@ -162,7 +162,7 @@ TForm1 *startGame(const Options &o) {
     // A game starts, and its clock adds the balls as it would over the seconds needed.
     form->NewGame();
     while (GameState.BallCount < o.balls)
-        form->ZeitTimer(form->Zeit);
+        form->Zeit->Tick();
     return form;
 }
 

@@ -22,7 +22,8 @@ TRecorder::TRecorder(TForm1 *form, std::uint64_t seed)
     : form_(form), seed_(seed),
       builder_(startOf(form)), pointer_{GameState.MarkerX, GameState.MarkerY},
       seconds_(GameState.Seconds) {
-    start_ = Scheduler::Now();
+    start_ = Scheduler::TimerNow();
+    Scheduler::SetTickObserver(this);
     // After the playground's own handlers, which run no tick: the same place between ticks.
     connect(form, &TForm::OnClick, this, [this] { event(TReplayEvent::Click); });
     connect(form, &TForm::OnKeyPress, this,
@@ -32,7 +33,9 @@ TRecorder::TRecorder(TForm1 *form, std::uint64_t seed)
     connect(form, &TForm::OnMouseLeave, this, [this] { event(TReplayEvent::Leave); });
 }
 
-TRecorder::~TRecorder() = default;
+TRecorder::~TRecorder() {
+    if (Scheduler::CurrentTickObserver() == this) Scheduler::SetTickObserver(nullptr);
+}
 
 void TRecorder::pointerChanged(TPoint p) {
     pointer_ = p;
@@ -40,9 +43,9 @@ void TRecorder::pointerChanged(TPoint p) {
 }
 
 void TRecorder::event(TReplayEvent::Kind kind, int a, int b) {
-    noteSecond();
     const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Scheduler::Now() - start_).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(Scheduler::TimerNow() - start_)
+            .count();
     builder_.AddEvent({kind, ticks_, std::int64_t(ms), a, b});
 }
 
@@ -68,6 +71,5 @@ void TRecorder::hashSecond() {
 }
 
 TReplay TRecorder::Finish(TGameEnd end) {
-    noteSecond();
     return builder_.Finish(seed_, {GameState.Seconds, GameState.BallCount, ticks_, end});
 }

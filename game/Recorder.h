@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Replay.h"
+#include "Scheduler.h"
 #include "Types.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@ class TTimer;
 // (a change whenever a reading differs from the one before), the playground's events with
 // the number of timer ticks run before each, the state hash after every clock second, and
 // the result. Reading the pointer costs a count and a comparison when nothing changed.
-class TRecorder : public QObject {
+class TRecorder : public QObject, public TickObserver {
   public:
     // Starts with the game's state as it is now, before the game's first step.
     TRecorder(TForm1 *form, std::uint64_t seed);
@@ -25,13 +26,12 @@ class TRecorder : public QObject {
         if (p != pointer_) pointerChanged(p);
     }
 
-    // A tick of the schedule is about to run.
-    void TickStarts() {
-        noteSecond();
-        ++ticks_;
+    void TickStarts() override { ++ticks_; }
+    void UnscheduledTickStarts(TTimer *timer) override;
+    // Right after the clock's tick, the state of that second is hashed.
+    void TickEnds() override {
+        if (seconds_ != secondsNow()) hashSecond();
     }
-    // A tick run outside the schedule, as tests do, is about to run.
-    void UnscheduledTickStarts(TTimer *timer);
 
     // The game has ended; its counters still hold the result.
     TReplay Finish(TGameEnd end);
@@ -39,10 +39,6 @@ class TRecorder : public QObject {
   private:
     void pointerChanged(TPoint p);
     void event(TReplayEvent::Kind kind, int a = 0, int b = 0);
-    // A clock tick has run since the last look: its hash is due.
-    void noteSecond() {
-        if (seconds_ != secondsNow()) hashSecond();
-    }
     static int secondsNow();
     void hashSecond();
 
@@ -53,5 +49,5 @@ class TRecorder : public QObject {
     std::uint64_t reads_ = 0;
     TPoint pointer_;
     int seconds_ = 0;
-    std::chrono::steady_clock::time_point start_;
+    Scheduler::Clock::time_point start_; // the game's start, in the timers' time
 };

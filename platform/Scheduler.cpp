@@ -22,12 +22,17 @@ constexpr nanoseconds kSlice = 2ms;
 // come up to a millisecond late on a wakeup of its own. It runs in the pass instead, less
 // than that early, and work that falls due close together shares a wakeup.
 constexpr nanoseconds kEarly = 1ms;
+// Ticks up to this late catch up; when the program stalled for longer, the timers' virtual
+// time stands still for the rest, so that the game pauses rather than jumps.
+constexpr nanoseconds kStall = 50ms;
+
+TickObserver *tickObserver = nullptr;
 
 // One Qt timer, always set for the earliest deadline of a tick or a paced frame, drives a
 // binary heap of tick deadlines and the few forms' frames. A disarmed timer's heap entry
 // stays behind and is skipped when it surfaces: each slot carries a generation that an
-// entry must match.
-class Core {
+// entry must match. Tick deadlines are in virtual time: the clock less shift_.
+class Core : public TimerHost {
   public:
     static Core &instance() {
         // Never destroyed: forms and timers may go after the static destructors have run.
@@ -36,10 +41,11 @@ class Core {
     }
 
     TimePoint now() const { return manual_ ? manualNow_ : Scheduler::Clock::now(); }
+    TimePoint timerNow() const { return now() - shift_; }
 
     // Timers.
 
-    int arm(TTimer *timer, milliseconds period) {
+    int Arm(TTimer *timer, milliseconds period) override {
         hook();
         int slot;
         if (free_.empty()) {
@@ -52,13 +58,15 @@ class Core {
         Slot &s = slots_[std::size_t(slot)];
         s.timer = timer;
         s.period = std::max<nanoseconds>(period, 1ms);
-        push({now() + s.period, sequence_++, slot, s.generation});
+        // Inside a tick, from that tick's deadline: the same whenever the tick ran.
+        const TimePoint from = firing_ ? *firing_ : timerNow();
+        push({from + s.period, sequence_++, slot, s.generation});
         ++armed_;
         rearmUnlessPassing();
         return slot;
     }
 
-    void disarm(int slot) {
+    void Disarm(int slot) override {
         Slot &s = slots_[std::size_t(slot)];
         s.timer = nullptr;
         ++s.generation;
@@ -107,6 +115,14 @@ class Core {
         // A tick may have advanced the clock further from inside a modal loop.
         manualNow_ = std::max(manualNow_, target);
         pass();
+    }
+
+    void advanceLate(nanoseconds time, nanoseconds lateness) {
+        const TimePoint target = manualNow_ + time;
+        while (manualNow_ < target) {
+            manualNow_ = std::min(target, manualNow_ + lateness);
+            pass();
+        }
     }
 
   private:
@@ -176,7 +192,7 @@ class Core {
         dropStale();
         std::optional<TimePoint> next;
         auto consider = [&next](TimePoint t) { next = std::min(next.value_or(t), t); };
-        if (!heap_.empty()) consider(heap_.front().due);
+        if (!heap_.empty()) consider(heap_.front().due + shift_);
         for (const Frame &f : frames_) {
             if (f.input && withInput) consider(now());
             if (f.movement) consider(f.shown + f.client->FramePeriod());
@@ -242,7 +258,10 @@ class Core {
     // get their turn when thousands of ticks fall due together. A tick may open a modal loop;
     // the Qt timer is kept running meanwhile, so the other timers go on ticking inside it.
     void fireDueTicks() {
-        const TimePoint t = now();
+        dropStale();
+        if (!heap_.empty() && heap_.front().due < timerNow() - kStall)
+            shift_ = now() - kStall - heap_.front().due;
+        const TimePoint t = timerNow();
         const TimePoint horizon = t + kEarly - 1ns;
         const TimePoint sliceEnd = Scheduler::Clock::now() + kSlice;
         for (;;) {
@@ -251,14 +270,17 @@ class Core {
             if (heap_.empty() || heap_.front().due > horizon) return;
             Entry e = pop();
             Slot &s = slots_[std::size_t(e.slot)];
+            const TimePoint due = e.due;
             e.due += s.period;
-            if (e.due <= t - s.period) // far behind (a long modal pause): drop the backlog
-                e.due = t + s.period;
             e.sequence = sequence_++;
             push(e);
             if (!manual_ && !qtTimer_.isActive()) qtTimer_.start(0);
             TTimer *timer = s.timer;
+            const std::optional<TimePoint> outer = std::exchange(firing_, due);
+            if (tickObserver) tickObserver->TickStarts();
             if (timer->OnTimer) timer->OnTimer(timer);
+            if (tickObserver) tickObserver->TickEnds();
+            firing_ = outer;
         }
     }
 
@@ -278,6 +300,8 @@ class Core {
 
     QTimer qtTimer_;
     QPointer<QAbstractEventDispatcher> hooked_;
+    nanoseconds shift_{0};            // how long the timers' virtual time has stood still
+    std::optional<TimePoint> firing_; // the deadline of the tick running, in virtual time
     TimePoint armedFor_{};
     std::vector<Entry> heap_;
     std::vector<Slot> slots_;
@@ -296,12 +320,28 @@ Scheduler::Clock::time_point Scheduler::Now() {
     return Core::instance().now();
 }
 
-int Scheduler::ArmTimer(TTimer *timer, milliseconds period) {
-    return Core::instance().arm(timer, period);
+namespace {
+TimerHost *timerHost = nullptr;
+} // namespace
+
+TimerHost *Scheduler::SetTimerHost(TimerHost *host) {
+    return std::exchange(timerHost, host);
 }
 
-void Scheduler::DisarmTimer(int handle) {
-    Core::instance().disarm(handle);
+TimerHost &Scheduler::CurrentTimerHost() {
+    return timerHost ? *timerHost : Core::instance();
+}
+
+Scheduler::Clock::time_point Scheduler::TimerNow() {
+    return Core::instance().timerNow();
+}
+
+TickObserver *Scheduler::SetTickObserver(TickObserver *observer) {
+    return std::exchange(tickObserver, observer);
+}
+
+TickObserver *Scheduler::CurrentTickObserver() {
+    return tickObserver;
 }
 
 FrameClient::FrameClient() {
@@ -322,6 +362,9 @@ void UseManualClock(bool manual) {
 }
 void AdvanceTimers(nanoseconds time) {
     Core::instance().advance(time);
+}
+void AdvanceTimersLate(nanoseconds time, nanoseconds lateness) {
+    Core::instance().advanceLate(time, lateness);
 }
 int ArmedTimers() {
     return Core::instance().armed();

@@ -39,11 +39,47 @@ class FrameClient {
     virtual std::chrono::nanoseconds FramePeriod() const = 0;
 };
 
-// For the timers: a timer is armed while enabled, and the scheduler calls its tick.
+// Where a timer is armed while enabled, and who runs its ticks: the scheduler itself, or a
+// game re-simulated in virtual time. Timers live in virtual time: ticks run in the order of
+// their deadlines, equal deadlines in the order the timers were armed or last ticked, and a
+// timer armed inside a tick starts from that tick's deadline. So the order of the ticks
+// depends on their schedule alone, never on how late each ran.
+class TimerHost {
+  public:
+    // Returns the handle that disarms it.
+    virtual int Arm(TTimer *timer, std::chrono::milliseconds period) = 0;
+    virtual void Disarm(int handle) = 0;
+
+  protected:
+    ~TimerHost() = default;
+};
+
+// Told of every tick, while a game is recorded.
+class TickObserver {
+  public:
+    // A tick of the schedule is about to run.
+    virtual void TickStarts() = 0;
+    // A tick run outside the schedule (TTimer::Tick) is about to run.
+    virtual void UnscheduledTickStarts(TTimer *timer) = 0;
+    // A tick of either kind has run (unless the observer was removed meanwhile).
+    virtual void TickEnds() = 0;
+
+  protected:
+    ~TickObserver() = default;
+};
+
 namespace Scheduler {
-// Returns the handle that disarms it.
-int ArmTimer(TTimer *timer, std::chrono::milliseconds period);
-void DisarmTimer(int handle);
+// The host that timers armed from now on go to (nullptr: the scheduler's own); returns the
+// one before.
+TimerHost *SetTimerHost(TimerHost *host);
+TimerHost &CurrentTimerHost();
+// The scheduler's virtual time: its clock less the pauses of the game when the program
+// stalled for longer than a few ticks. A stall pauses every timer alike instead of dropping
+// ticks of some.
+Clock::time_point TimerNow();
+// The observer of ticks, or nullptr; returns the one before.
+TickObserver *SetTickObserver(TickObserver *observer);
+TickObserver *CurrentTickObserver();
 } // namespace Scheduler
 
 // Test control of time: with the manual clock, ticks run and frames are shown only inside
@@ -56,6 +92,9 @@ void AdvanceTimers(std::chrono::nanoseconds time);
 inline void AdvanceTimers(int milliseconds) {
     AdvanceTimers(std::chrono::milliseconds(milliseconds));
 }
+// Like a loaded machine: moves the manual clock forward in steps of `lateness`, with one
+// pass at the end of each, so that every tick runs up to that late.
+void AdvanceTimersLate(std::chrono::nanoseconds time, std::chrono::nanoseconds lateness);
 // Number of timers armed right now.
 int ArmedTimers();
 } // namespace TimerTesting

@@ -22,11 +22,20 @@ void TTimer::SetInterval(int milliseconds) {
 }
 
 void TTimer::arm() {
-    if (enabled_ && interval_.count() > 0 && handle_ < 0)
-        handle_ = Scheduler::ArmTimer(this, interval_);
+    if (enabled_ && interval_.count() > 0 && handle_ < 0) {
+        host_ = &Scheduler::CurrentTimerHost();
+        handle_ = host_->Arm(this, interval_);
+    }
 }
 
 void TTimer::disarm() {
-    if (handle_ >= 0) Scheduler::DisarmTimer(handle_);
+    if (handle_ >= 0) host_->Disarm(handle_);
     handle_ = -1;
+}
+
+void TTimer::Tick() {
+    if (TickObserver *observer = Scheduler::CurrentTickObserver())
+        observer->UnscheduledTickStarts(this);
+    if (OnTimer) OnTimer(this);
+    if (TickObserver *observer = Scheduler::CurrentTickObserver()) observer->TickEnds();
 }

@@ -25,10 +25,14 @@ class TTimer : public QObject {
 
     std::function<void(TObject *Sender)> OnTimer;
 
+    // Runs one tick at once, outside the schedule, as tests do; the schedule stays as it was.
+    void Tick();
+
   private:
     void arm();
     void disarm();
 
+    TimerHost *host_ = nullptr; // where it is armed
     bool enabled_ = true;
     std::chrono::milliseconds interval_{1000};
     int handle_ = -1; // the scheduler's, while armed

@@ -209,7 +209,7 @@ class Run {
             return false;
         }
         case Act::TickClock:
-            if (form && form->Zeit->Enabled()) form->ZeitTimer(form->Zeit);
+            if (form && form->Zeit->Enabled()) form->Zeit->Tick();
             return false;
         case Act::GodStretch:
             if (!input) return false;

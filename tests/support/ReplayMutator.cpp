@@ -178,6 +178,7 @@ ReplayMutator::Mutant ReplayMutator::Mutate(const QByteArray &file) {
             r.SecondHashes.append(rng_());
         r.Result.Objects = std::min(3001, r.Result.Objects + below(3));
         m.how = "a longer game claimed";
+        m.forged = true;
         break;
     }
     default: { // a hash or the seed changed
@@ -186,6 +187,7 @@ ReplayMutator::Mutant ReplayMutator::Mutate(const QByteArray &file) {
         else
             r.Seed ^= std::uint64_t(1) << below(64);
         m.how = "a hash or the seed changed";
+        m.forged = true;
         break;
     }
     }

@@ -19,6 +19,9 @@ class ReplayMutator {
         QString how;
         // The checksum no longer matches (or the header is wrong): the file must be refused.
         bool mustBeRefused = false;
+        // A well-formed file of another game (a longer one claimed, a hash or the seed
+        // changed): refused, or a re-simulation parts from it.
+        bool forged = false;
     };
     Mutant Mutate(const QByteArray &file);
 
