@@ -176,10 +176,12 @@ class ReplaysTest : public StrictTest {
             << Script{key('g'), key('c'), click(), wait(6100), key('c'), wait(300), key('g'),
                       leave()}
             << int(TGameEnd::Lost) << 6;
+        // Three new balls arrive while ticks run late: each starts from its clock tick's
+        // deadline, not from whenever that tick ran.
         QTest::newRow("ticks running late")
-            << Script{key('g'), click(),        late(4000, 37), move(40, 60), late(3000, 13),
-                      move(300, 400), late(1000, 29), key('g'),     leave(),      late(100, 37)}
-            << int(TGameEnd::Lost) << 8;
+            << Script{key('g'), click(),        late(6000, 37), move(40, 60), late(6000, 23),
+                      move(300, 400), late(4000, 31), key('g'),     leave()}
+            << int(TGameEnd::Lost) << 16;
         QTest::newRow("a long stall pauses the game")
             << Script{key('g'), click(), wait(1500), late(3000, 700), move(100, 100),
                       late(2000, 450), closeFrame()}
