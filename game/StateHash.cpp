@@ -5,15 +5,14 @@
 #include "Random.h"
 
 namespace {
-// 64-bit FNV-1a over the values as 8-byte little-endian numbers.
-class Fnv {
+// Each value, as a 64-bit number, is mixed in by steps that each change every other hash into
+// another one (xor, rotation, multiplication by an odd number): one value that differs makes
+// the hash differ. Cheap enough for every ball at every second of a 3001-ball game.
+class Mix {
   public:
-    Fnv &operator<<(std::int64_t value) {
-        auto v = std::uint64_t(value);
-        for (int i = 0; i < 8; ++i, v >>= 8) {
-            hash_ ^= v & 0xFF;
-            hash_ *= 0x100000001B3u;
-        }
+    Mix &operator<<(std::int64_t value) {
+        const std::uint64_t h = hash_ ^ std::uint64_t(value);
+        hash_ = ((h << 23) | (h >> 41)) * 0x9E3779B97F4A7C15u;
         return *this;
     }
     std::uint64_t Hash() const { return hash_; }
@@ -25,7 +24,7 @@ class Fnv {
 
 std::uint64_t GameStateHash() {
     const TGameState &g = GameState;
-    Fnv h;
+    Mix h;
     h << g.BallCount << g.Seconds << g.HitPending << g.GodMode << g.GodModeUsed << g.RandomColours
       << g.PointerX << g.PointerY << g.MarkerX << g.MarkerY;
     const TRandomState &random = RandomState();

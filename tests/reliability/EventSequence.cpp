@@ -1,7 +1,9 @@
 #include "EventSequence.h"
 
 #include "BestTimes.h"
+#include "Outside.h"
 #include "Random.h"
+#include "Resimulation.h"
 #include "TestSupport.h"
 #include "uMenue.h"
 
@@ -59,6 +61,22 @@ QMessageBox *openMessage() {
 TForm1 *openPlayground() {
     TForm1 *form = GameState.Form1;
     return form && form->isVisible() ? form : nullptr;
+}
+
+// The replay of the game that just ended, written, read back and re-simulated: empty when
+// it plays again exactly.
+QString replayed() {
+    const TReplay *replay = PlayerOutside().LastReplay();
+    if (!replay) return "the game left no replay";
+    const TReplayFile file = ParseReplay(FormatReplay(*replay));
+    if (file.kind != TReplayFile::Usable) return "its replay cannot be read: " + file.problem;
+    TResimulation game(file.replay);
+    game.RunToEnd();
+    if (!game.Matches())
+        return QString("its replay parts from it at second %1: %2")
+            .arg(game.DivergedAt())
+            .arg(game.Divergence());
+    return {};
 }
 
 QList<TKugel *> runningBalls() {
@@ -321,6 +339,8 @@ class Run {
                 return "a closed game showed a message";
             if (lastAct_ != Act::Dismiss && lastAct_ != Act::CloseFrame)
                 return "the game ended by itself";
+            if (const QString fault = replayed(); !fault.isEmpty()) return fault;
+            ++tally_.replayed;
         }
         if (n > 0 && GameState.GodMode) godModeSeen_ = true;
         if (box && !messageOpen_) {
