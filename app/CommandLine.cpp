@@ -8,6 +8,11 @@
 namespace {
 const QCommandLineOption kHelp({"h", "help"}, "Displays this help.");
 const QCommandLineOption kVersion({"v", "version"}, "Displays the version.");
+const QCommandLineOption kVerify("verify",
+                                 "Plays a replay again without a display and says whether it "
+                                 "plays exactly as recorded: prints seconds=N objects=M ticks=T "
+                                 "(exit code 0), or the first second that differs (1).",
+                                 "FILE");
 
 void describe(QCommandLineParser &parser) {
     parser.setApplicationDescription(
@@ -18,6 +23,7 @@ void describe(QCommandLineParser &parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(kHelp);
     parser.addOption(kVersion);
+    parser.addOption(kVerify);
 }
 
 QStringList argumentsOf(int argc, char **argv) {
@@ -45,6 +51,14 @@ std::optional<int> AnswerHelpOrVersion(int &argc, char **argv) {
     else
         print(stdout, QCoreApplication::applicationName() + " " + MORVANE_VERSION + "\n");
     return 0;
+}
+
+std::optional<QString> VerifyArgument(int argc, char **argv) {
+    QCommandLineParser parser;
+    describe(parser);
+    parser.parse(argumentsOf(argc, argv));
+    if (!parser.isSet(kVerify)) return std::nullopt;
+    return parser.value(kVerify);
 }
 
 bool AcceptRemainingArguments(int argc, char **argv) {
