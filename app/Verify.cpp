@@ -53,7 +53,8 @@ std::optional<int> AnswerVerify(int &argc, char **argv) {
     TResimulation game(file.replay);
     game.RunToEnd();
     if (!game.Matches()) {
-        say(stdout, QString("differs at second %1: %2").arg(game.DivergedAt()).arg(game.Divergence()));
+        say(stdout,
+            QString("differs at second %1: %2").arg(game.DivergedAt()).arg(game.Divergence()));
         return kReplayDiffers;
     }
     say(stdout, QString("seconds=%1 objects=%2 ticks=%3")

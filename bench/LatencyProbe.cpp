@@ -106,8 +106,7 @@ void LatencyProbe::run() {}
 
 #endif
 
-LatencyProbe::LatencyProbe(std::vector<QPoint> points, std::chrono::microseconds period,
-                           bool watch)
+LatencyProbe::LatencyProbe(std::vector<QPoint> points, std::chrono::microseconds period, bool watch)
     : points_(std::move(points)), period_(period), watch_(watch) {}
 
 LatencyProbe::~LatencyProbe() {

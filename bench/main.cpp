@@ -10,7 +10,7 @@
 // without drawing; with --size, a minute of play with the pointer moving every millisecond,
 // and the size of its replay; with --recording, the CPU of a live game with the pointer
 // moving about a thousand times a second, recording and not, in alternate stretches:
-//   balls=N simulated_seconds=S speed=X ns_per_ball_tick=B
+//   balls=N simulated_seconds=S speed=X speed_cpu=Y ns_per_tick=B
 //   balls=N minutes=M moves=V replay_bytes=R bytes_per_minute=R/M
 //   balls=N moves_per_s=V cpu_recording=C cpu_not_recording=D stretches=K
 #include "Application.h"
@@ -74,7 +74,8 @@ Options parseOptions() {
     const QCommandLineOption menu("menu", "Measure the menu window at rest instead.");
     const QCommandLineOption latency(
         "latency", "Time how long the marker takes to follow the moving pointer (X11; god mode).");
-    const QCommandLineOption resim("resim", "Time a re-simulation of a recorded game without drawing.");
+    const QCommandLineOption resim("resim",
+                                   "Time a re-simulation of a recorded game without drawing.");
     const QCommandLineOption size("size", "Measure a replay of a minute of a moving pointer.");
     const QCommandLineOption recording(
         "recording", "Weigh what recording costs, the pointer moving (X11; god mode).");
@@ -281,16 +282,20 @@ int measureResim(const Options &o) {
     const std::uint64_t ticksBefore = game.Ticks();
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = CpuSeconds();
     game.RunToEnd();
     const double wall = double(clock.nsecsElapsed()) / 1e9;
+    const double cpu = CpuSeconds() - cpuBefore;
     if (!game.Matches()) {
         std::fprintf(stderr, "morvane-bench: the re-simulation differs: %s\n",
                      qPrintable(game.Divergence()));
         return 1;
     }
     const double ticks = double(game.Ticks() - ticksBefore);
-    std::printf("balls=%d simulated_seconds=%g speed=%.1f ns_per_tick=%.1f\n", o.balls, o.seconds,
-                o.seconds / wall, wall * 1e9 / ticks);
+    // Speed: simulated seconds per wall second, and per second of the process's CPU (which
+    // another load on the machine does not take).
+    std::printf("balls=%d simulated_seconds=%g speed=%.1f speed_cpu=%.1f ns_per_tick=%.1f\n",
+                o.balls, o.seconds, o.seconds / wall, o.seconds / cpu, wall * 1e9 / ticks);
     return 0;
 }
 
@@ -353,8 +358,8 @@ int measureRecording(const Options &o) {
     std::vector<QPoint> points;
     const qreal ratio = form->devicePixelRatioF();
     for (int i = 0; i < 64; ++i) // a circle round the middle, a few pixels a move
-        points.push_back((QPointF(form->mapToGlobal(QPoint(
-                              191 + int(120 * std::cos(i * 0.098)), 244 + int(150 * std::sin(i * 0.098))))) *
+        points.push_back((QPointF(form->mapToGlobal(QPoint(191 + int(120 * std::cos(i * 0.098)),
+                                                           244 + int(150 * std::sin(i * 0.098))))) *
                           ratio)
                              .toPoint());
     LatencyProbe mover(points, std::chrono::milliseconds(1), false);

@@ -144,8 +144,8 @@ void TResimulation::step(VirtualTimers::Time limit) {
     while (!ended_) {
         // What reached the playground after the ticks run so far, in its order.
         while (eventPending_ && event_.tick == ticks_) {
-            const VirtualTimers::Time at = std::max<VirtualTimers::Time>(
-                std::chrono::milliseconds(event_.ms), timers_.Now());
+            const VirtualTimers::Time at =
+                std::max<VirtualTimers::Time>(std::chrono::milliseconds(event_.ms), timers_.Now());
             if (at > limit) return;
             const TReplayEvent e = event_;
             nextEvent();
@@ -172,7 +172,7 @@ void TResimulation::step(VirtualTimers::Time limit) {
         }
         if (*due > limit) return;
         ++ticks_;
-        timers_.RunNext(limit);
+        timers_.RunFound();
         if (!ended_) checkSecond();
     }
 }
@@ -199,8 +199,9 @@ void TResimulation::deliver(const TReplayEvent &e) {
         break;
     case TReplayEvent::BallTick:
         if (e.A >= GameState.BallCount) {
-            diverge(seconds_ + 1, QString("the replay ticks ball %1 of %2").arg(e.A + 1)
-                                      .arg(GameState.BallCount));
+            diverge(
+                seconds_ + 1,
+                QString("the replay ticks ball %1 of %2").arg(e.A + 1).arg(GameState.BallCount));
             return;
         }
         GameState.Balls[std::size_t(e.A)]->MoveTimer->Tick();

@@ -47,11 +47,17 @@ class TCanvas {
 
     // Box from (x1, y1) to (x2, y2), right and bottom edges excluded: a one-pixel
     // outline in the pen colour filled with the brush colour.
-    void Rectangle(int x1, int y1, int x2, int y2);
+    void Rectangle(int x1, int y1, int x2, int y2) {
+        if (!discarding_) rectangle(x1, y1, x2, y2);
+    }
     // Ellipse inscribed in the same box, outlined and filled the same way.
-    void Ellipse(int x1, int y1, int x2, int y2);
+    void Ellipse(int x1, int y1, int x2, int y2) {
+        if (!discarding_) ellipse(x1, y1, x2, y2);
+    }
     // Text in black on the brush colour, its top-left corner at (x, y).
-    void TextOut(int x, int y, const String &text);
+    void TextOut(int x, int y, const String &text) {
+        if (!discarding_) textOut(x, y, text);
+    }
 
     // The colour of one pixel, in client coordinates.
     TColor Pixel(int x, int y) const;
@@ -89,6 +95,9 @@ class TCanvas {
     long Clears() const { return clears_; }
 
   private:
+    void rectangle(int x1, int y1, int x2, int y2);
+    void ellipse(int x1, int y1, int x2, int y2);
+    void textOut(int x, int y, const String &text);
     QPainter &painter();
     void finishDrawing() { painter_.reset(); }
     QRect deviceCover(const QRect &area) const;

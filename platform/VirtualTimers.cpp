@@ -66,15 +66,20 @@ std::optional<VirtualTimers::Time> VirtualTimers::NextDue() {
 bool VirtualTimers::RunNext(Time limit) {
     const std::optional<Time> due = NextDue();
     if (!due || *due > limit) return false;
+    RunFound();
+    return true;
+}
+
+void VirtualTimers::RunFound() {
     Instant &first = instants_.front();
+    const Time due = first.due;
     const Entry e = first.entries[first.next++];
     Slot &s = slots_[std::size_t(e.slot)];
     // Next period's entry first, as the scheduler does: what the tick arms comes after it.
-    push(*due + s.period, e);
-    now_ = *due;
+    push(due + s.period, e);
+    now_ = due;
     TTimer *timer = s.timer;
-    const std::optional<Time> outer = std::exchange(firing_, *due);
+    const std::optional<Time> outer = std::exchange(firing_, due);
     if (timer->OnTimer) timer->OnTimer(timer);
     firing_ = outer;
-    return true;
 }

@@ -24,6 +24,8 @@ class VirtualTimers : public TimerHost {
     std::optional<Time> NextDue();
     // Runs the next tick; false, running none, when its deadline is later than `limit`.
     bool RunNext(Time limit);
+    // Runs the next tick, right after NextDue has found one.
+    void RunFound();
     // The deadline of the tick that ran last (0 before the first).
     Time Now() const { return now_; }
     int Armed() const { return armed_; }
@@ -48,7 +50,7 @@ class VirtualTimers : public TimerHost {
         return slots_[std::size_t(e.slot)].generation != e.generation;
     }
 
-    std::vector<Instant> instants_; // by deadline
+    std::vector<Instant> instants_;         // by deadline
     std::vector<std::vector<Entry>> spare_; // emptied lists, kept for their memory
     std::vector<Slot> slots_;
     std::vector<int> free_;

@@ -82,10 +82,9 @@ class VerifyTest : public StrictTest {
         write(dir.filePath("game"), FormatReplay(game));
         Outcome o = verify(dir.filePath("game"), dataHome);
         QCOMPARE(o.exitCode, 0);
-        QCOMPARE(o.out, QString("seconds=%1 objects=%2 ticks=%3\n")
-                            .arg(r.Seconds)
-                            .arg(r.Objects)
-                            .arg(r.Ticks));
+        QCOMPARE(
+            o.out,
+            QString("seconds=%1 objects=%2 ticks=%3\n").arg(r.Seconds).arg(r.Objects).arg(r.Ticks));
         QCOMPARE(o.err, QString());
 
         TReplay longer = game;
@@ -123,8 +122,7 @@ class VerifyTest : public StrictTest {
                      qPrintable(o.err));
         }
         // No best time, no replay, nothing else written for the player.
-        QCOMPARE(QDir(dataHome).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                 QStringList());
+        QCOMPARE(QDir(dataHome).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
 };
 

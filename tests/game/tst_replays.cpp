@@ -159,32 +159,30 @@ class ReplaysTest : public StrictTest {
         // Balls that move find a pointer at rest soon: god mode keeps the longer games going
         // until they are meant to end.
         QTest::newRow("lost by leaving")
-            << Script{key('g'), click(), wait(2300), key('g'), leave()} << int(TGameEnd::Lost)
-            << 2;
+            << Script{key('g'), click(), wait(2300), key('g'), leave()} << int(TGameEnd::Lost) << 2;
         QTest::newRow("lost by a touch")
             << Script{click(), ontoBall(2), wait(100)} << int(TGameEnd::Lost) << 0;
-        QTest::newRow("every key") << Script{key('g'), click(), key('c'), wait(700), key('G'),
-                                             key('C'), key('x'), key(' '), wait(1400), key('c'),
-                                             key('g'), leave()}
-                                   << int(TGameEnd::Lost) << 2;
-        QTest::newRow("god mode on and off") << Script{click(),     key('g'),    wait(3000),
-                                                       ontoBall(1), ontoBall(3), leave(),
-                                                       wait(2000),  key('g'),    wait(200),
-                                                       leave()}
-                                             << int(TGameEnd::Lost) << 5;
+        QTest::newRow("every key")
+            << Script{key('g'), click(),  key('c'),   wait(700), key('G'), key('C'),
+                      key('x'), key(' '), wait(1400), key('c'),  key('g'), leave()}
+            << int(TGameEnd::Lost) << 2;
+        QTest::newRow("god mode on and off")
+            << Script{click(), key('g'),   wait(3000), ontoBall(1), ontoBall(3),
+                      leave(), wait(2000), key('g'),   wait(200),   leave()}
+            << int(TGameEnd::Lost) << 5;
         QTest::newRow("the colour flash and a new ball")
-            << Script{key('g'), key('c'), click(), wait(6100), key('c'), wait(300), key('g'),
-                      leave()}
+            << Script{key('g'), key('c'),  click(),  wait(6100),
+                      key('c'), wait(300), key('g'), leave()}
             << int(TGameEnd::Lost) << 6;
         // Three new balls arrive while ticks run late: each starts from its clock tick's
         // deadline, not from whenever that tick ran.
         QTest::newRow("ticks running late")
-            << Script{key('g'), click(),        late(6000, 37), move(40, 60), late(6000, 23),
-                      move(300, 400), late(4000, 31), key('g'),     leave()}
+            << Script{key('g'),       click(),        late(6000, 37), move(40, 60), late(6000, 23),
+                      move(300, 400), late(4000, 31), key('g'),       leave()}
             << int(TGameEnd::Lost) << 16;
         QTest::newRow("a long stall pauses the game")
-            << Script{key('g'), click(), wait(1500), late(3000, 700), move(100, 100),
-                      late(2000, 450), closeFrame()}
+            << Script{key('g'),       click(),         wait(1500),  late(3000, 700),
+                      move(100, 100), late(2000, 450), closeFrame()}
             << int(TGameEnd::Closed) << -1;
         QTest::newRow("a pointer that never rests")
             << Script{key('g'), click(), sweep(3500), key('g'), leave()} << int(TGameEnd::Lost)
@@ -193,8 +191,8 @@ class ReplaysTest : public StrictTest {
             << Script{key('g'), click(), wait(2500), move(30, 30), closeFrame()}
             << int(TGameEnd::Closed) << 2;
         QTest::newRow("ticks outside the schedule")
-            << Script{key('g'), click(), seconds(40), tickBall(3), tickBall(11), wait(600),
-                      tickBall(0), key('g'), leave()}
+            << Script{key('g'),  click(),     seconds(40), tickBall(3), tickBall(11),
+                      wait(600), tickBall(0), key('g'),    leave()}
             << int(TGameEnd::Lost) << 40;
     }
     void recordedGamesPlayAgain() {
@@ -313,9 +311,8 @@ class ReplaysTest : public StrictTest {
         const QList<QByteArray> files = {
             FormatReplay(play({click(), sweep(1200), wait(1000), leave()}, 21).replay),
             FormatReplay(play({key('c'), click(), wait(5200), closeFrame()}, 22).replay),
-            FormatReplay(play({key('g'), click(), seconds(12), tickBall(4), key('g'), leave()},
-                              23)
-                             .replay)};
+            FormatReplay(
+                play({key('g'), click(), seconds(12), tickBall(4), key('g'), leave()}, 23).replay)};
         int refused = 0, caught = 0, matched = 0;
         for (std::uint64_t seed = 1; seed <= 600; ++seed) {
             ReplayMutator mutator(seed);

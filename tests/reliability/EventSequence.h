@@ -53,9 +53,9 @@ std::vector<Step> GenerateSteps(std::uint64_t seed);
 
 // What the runs went through, to show how far they reach.
 struct Tally {
-    long games = 0;  // started
-    long losses = 0; // ended by a dismissed loss message
-    long closes = 0; // ended by closing the playground, also when a run winds up
+    long games = 0;    // started
+    long losses = 0;   // ended by a dismissed loss message
+    long closes = 0;   // ended by closing the playground, also when a run winds up
     long replayed = 0; // recorded and re-simulated, exactly
     long mostBalls = 0;
     long mostSeconds = 0;   // the clock's count in the longest game

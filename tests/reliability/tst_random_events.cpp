@@ -1,8 +1,9 @@
 // Thousands of short random sequences of clicks, keys, pointer moves, leaves, ticks, seconds
 // and long stretches of time, dismissed messages, closed playgrounds and new ones, through the
 // real menu and playground windows; the game is checked after every step, also with dozens of
-// balls and with the full table of them, and every game is re-simulated from its replay. A failing sequence is shrunk and printed with its
-// seed. MORVANE_EVENT_SEED and MORVANE_EVENT_RUNS replay one.
+// balls and with the full table of them, and every game is re-simulated from its replay. A failing
+// sequence is shrunk and printed with its seed. MORVANE_EVENT_SEED and MORVANE_EVENT_RUNS replay
+// one.
 #include "EventSequence.h"
 #include "TestSupport.h"
 #include "uMenue.h"
@@ -56,8 +57,8 @@ class RandomEventsTest : public StrictTest {
               "balls and %ld seconds in a game; %ld sequences reached 24 balls or more, %ld the "
               "full table of %d",
               qulonglong(runs), qulonglong(steps), tally.games, tally.losses, tally.closes,
-              tally.replayed, tally.mostBalls, tally.mostSeconds, tally.dozensReached, tally.fullReached,
-              TGameState::Capacity);
+              tally.replayed, tally.mostBalls, tally.mostSeconds, tally.dozensReached,
+              tally.fullReached, TGameState::Capacity);
     }
 };
 
