@@ -59,7 +59,9 @@ class CommandLineTest : public StrictTest {
                                      "Morvane, a little mouse-skill game: [^\\n]*\\n[^\\n]*\\n\\n"
                                      "Options:\\n"
                                      "  -h, --help +Displays this help\\.\\n"
-                                     "  -v, --version +Displays the version\\.\\n")
+                                     "  -v, --version +Displays the version\\.\\n"
+                                     "  --verify <FILE> +Plays a replay again [^\\n]*\\n"
+                                     "( {20,}[^\\n]*\\n)*")
                                  .arg(kName);
         const QString version = QRegularExpression::escape(kName + " " + MORVANE_VERSION + "\n");
         QTest::newRow("--help") << QStringList{"--help"} << help;
