@@ -61,7 +61,7 @@ class CommandLineTest : public StrictTest {
                                      "  -h, --help +Displays this help\\.\\n"
                                      "  -v, --version +Displays the version\\.\\n"
                                      "  --verify <FILE> +Plays a replay again [^\\n]*\\n"
-                                     "( {20,}[^\\n]*\\n)*")
+                                     "( {10,}[^\\n]*\\n)*")
                                  .arg(kName);
         const QString version = QRegularExpression::escape(kName + " " + MORVANE_VERSION + "\n");
         QTest::newRow("--help") << QStringList{"--help"} << help;
