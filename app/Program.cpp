@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "Application.h"
+#include "BestTimes.h"
 #include "CommandLine.h"
 #include "Icon.h"
 #include "uMenue.h"
@@ -11,6 +12,7 @@ bool StartProgram(int &argc, char **argv) {
     Application.MainFormOnTaskBar = true;
     Application.Title = "Mor-Vane";
     Application.SetIcon(kIconResource, kDesktopEntry);
+    BestTimes.Load(); // the menu shows the best time from the start
     Application.CreateForm(Form2);
     return true;
 }

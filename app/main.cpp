@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "BestTimes.h"
 #include "CommandLine.h"
 #include "Program.h"
 #include "Verify.h"
@@ -7,8 +8,10 @@ int main(int argc, char *argv[]) {
     if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) return *answered;
     if (const std::optional<int> verified = AnswerVerify(argc, argv)) return *verified;
     const bool started = StartProgram(argc, argv);
-    // Shows the menu and runs the game; when nothing was started, only ends the Qt
-    // application that Initialize made.
-    const int code = Application.Run();
-    return started ? code : kBadCommandLine;
+    // Shows the menu and runs the game; when nothing was started, there is no menu to show.
+    const int code = started ? Application.Run() : kBadCommandLine;
+    // A result not written yet (another copy held the lock, say) gets its last chance.
+    if (started) BestTimes.SaveBeforeExit();
+    Application.Finish(code);
+    return code;
 }

@@ -2,31 +2,51 @@
 
 #include "BestTimes.h"
 
+#include "ui_uBestTimes.h"
+
 namespace {
 const QChar kEscape(0x1b);
 } // namespace
 
-TBestTimesForm::TBestTimesForm(QWidget *Owner) : TForm(Owner) {
-    Load(ui);
+TBestTimesForm::TBestTimesForm(QWidget *Owner)
+    : TForm(Owner), ui(std::make_unique<Ui::TBestTimesForm>()) {
+    Load(*ui);
+}
+
+TBestTimesForm::~TBestTimesForm() = default;
+
+TStringGrid *TBestTimesForm::Grid() const {
+    return ui->Grid;
+}
+
+TLabel *TBestTimesForm::NoteLabel() const {
+    return ui->NoteLabel;
 }
 
 void TBestTimesForm::FormCreate(TObject *) {
-    const QList<TBestTime> table = BestTimes.Table();
-    ui.Grid->SetRowCount(int(table.size()));
-    for (int row = 0; row < table.size(); ++row) {
-        const TBestTime &result = table[row];
-        ui.Grid->SetCell(0, row, IntToStr(row + 1));
-        ui.Grid->SetCell(1, row, IntToStr(result.Seconds));
-        ui.Grid->SetCell(2, row, IntToStr(result.Objects));
-        ui.Grid->SetCell(3, row, result.Date.toString("yyyy-MM-dd HH:mm"));
-    }
-    if (table.isEmpty())
-        ui.NoteLabel->setText("No best times yet.");
-    else if (BestTimes.Unsaved())
-        ui.NoteLabel->setText("Not saved: these times are kept only until you quit.");
+    const auto show = [this] {
+        const QList<TBestTime> table = BestTimes.Table();
+        ui->Grid->SetRowCount(int(table.size()));
+        for (int row = 0; row < table.size(); ++row) {
+            const TBestTime &result = table[row];
+            ui->Grid->SetCell(0, row, IntToStr(row + 1));
+            ui->Grid->SetCell(1, row, IntToStr(result.Seconds));
+            ui->Grid->SetCell(2, row, IntToStr(result.Objects));
+            ui->Grid->SetCell(3, row, result.Date.toString("yyyy-MM-dd HH:mm"));
+        }
+        if (table.isEmpty())
+            ui->NoteLabel->setText("No best times yet.");
+        else if (BestTimes.Unsaved())
+            ui->NoteLabel->setText("Not saved: these times are kept only until you quit.");
+        else
+            ui->NoteLabel->clear();
+    };
+    show();
+    // A result written in the background while the window is open is saved from then on.
+    BestTimes.WhenChanged(this, show);
 }
 
-void TBestTimesForm::FormKeyPress(TObject *, QChar &Key) {
+void TBestTimesForm::FormKeyPress(TObject *, QChar Key) {
     if (Key == kEscape) Close();
 }
 

@@ -4,7 +4,11 @@
 #include "Grid.h"
 #include "Label.h"
 
-#include "ui_uBestTimes.h"
+#include <memory>
+
+namespace Ui {
+class TBestTimesForm;
+}
 
 // The best-times table, opened from the menu: rank, seconds, objects and date of the ten
 // best games. Escape or the frame's close button closes it.
@@ -13,15 +17,16 @@ class TBestTimesForm : public TForm {
 
   public:
     explicit TBestTimesForm(QWidget *Owner);
+    ~TBestTimesForm() override;
 
-    TStringGrid *Grid() const { return ui.Grid; }
-    TLabel *NoteLabel() const { return ui.NoteLabel; }
+    TStringGrid *Grid() const;
+    TLabel *NoteLabel() const;
 
   public slots:
     void FormCreate(TObject *Sender);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormKeyPress(TObject *Sender, QChar Key);
     void FormClose(TObject *Sender, TCloseAction &Action);
 
   private:
-    Ui::TBestTimesForm ui;
+    const std::unique_ptr<Ui::TBestTimesForm> ui;
 };

@@ -5,6 +5,8 @@
 #include "uBestTimes.h"
 #include "uMain.h"
 
+#include "ui_uMenue.h"
+
 TForm2 *Form2 = nullptr;
 
 namespace {
@@ -12,9 +14,23 @@ constexpr int kRestingPoints = 20;
 constexpr int kHoverPoints = 25;
 } // namespace
 
-TForm2::TForm2(QWidget *Owner) : TForm(Owner) {
-    Load(ui);
+TForm2::TForm2(QWidget *Owner) : TForm(Owner), ui(std::make_unique<Ui::TForm2>()) {
+    Load(*ui);
     ShowBestTime(false);
+}
+
+TForm2::~TForm2() = default;
+
+TLabel *TForm2::Label1() const {
+    return ui->Label1;
+}
+
+TLabel *TForm2::Label2() const {
+    return ui->Label2;
+}
+
+TLabel *TForm2::BestTimeLabel() const {
+    return ui->BestTimeLabel;
 }
 
 void TForm2::Label1Click(TObject *) {
@@ -34,25 +50,27 @@ void TForm2::BestTimeLabelClick(TObject *) {
 
 void TForm2::ShowBestTime(bool newBest) {
     const QList<TBestTime> table = BestTimes.Table();
-    ui.BestTimeLabel->setVisible(!table.isEmpty());
+    ui->BestTimeLabel->setVisible(!table.isEmpty());
     if (table.isEmpty()) return;
     const String seconds = IntToStr(table.first().Seconds);
-    ui.BestTimeLabel->setText(newBest ? "New best time: " + seconds + "sec !"
-                                      : "Best time: " + seconds + "sec");
+    ui->BestTimeLabel->setText(newBest ? "New best time: " + seconds + "sec !"
+                                       : "Best time: " + seconds + "sec");
 }
 
 void TForm2::Label1MouseEnter(TObject *Sender) {
-    auto *label = static_cast<TLabel *>(Sender);
+    auto *label = qobject_cast<TLabel *>(Sender);
+    if (!label) return;
     label->SetFontStyle(TFontStyle::Bold);
     label->SetFontSize(kHoverPoints);
 }
 
 void TForm2::Label1MouseLeave(TObject *Sender) {
-    auto *label = static_cast<TLabel *>(Sender);
+    auto *label = qobject_cast<TLabel *>(Sender);
+    if (!label) return;
     label->SetFontStyle(TFontStyle::Regular);
     label->SetFontSize(kRestingPoints);
 }
 
-void TForm2::FormKeyPress(TObject *, QChar &) {}
+void TForm2::FormKeyPress(TObject *, QChar) {}
 
 void TForm2::FormMouseMove(TObject *, TShiftState, int, int) {}

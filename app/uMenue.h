@@ -3,7 +3,11 @@
 #include "Form.h"
 #include "Label.h"
 
-#include "ui_uMenue.h"
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
 
 // The menu: "Start A New Game" opens a fresh playground modally, "Exit" ends the program.
 // Under them the best time, once there is one, opens the best-times table.
@@ -12,10 +16,11 @@ class TForm2 : public TForm {
 
   public:
     explicit TForm2(QWidget *Owner);
+    ~TForm2() override;
 
-    TLabel *Label1() const { return ui.Label1; }
-    TLabel *Label2() const { return ui.Label2; }
-    TLabel *BestTimeLabel() const { return ui.BestTimeLabel; }
+    TLabel *Label1() const;
+    TLabel *Label2() const;
+    TLabel *BestTimeLabel() const;
 
   public slots:
     void Label1Click(TObject *Sender);
@@ -23,14 +28,14 @@ class TForm2 : public TForm {
     void BestTimeLabelClick(TObject *Sender);
     void Label1MouseEnter(TObject *Sender);
     void Label1MouseLeave(TObject *Sender);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormKeyPress(TObject *Sender, QChar Key);
     void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
 
   private:
     // The best time as the table has it now; newBest when the game just played set it.
     void ShowBestTime(bool newBest);
 
-    Ui::TForm2 ui;
+    const std::unique_ptr<Ui::TForm2> ui;
 };
 
 extern TForm2 *Form2;

@@ -13,9 +13,12 @@
 //   balls=N simulated_seconds=S speed=X speed_cpu=Y ns_per_tick=B
 //   balls=N minutes=M moves=V replay_bytes=R bytes_per_minute=R/M
 //   balls=N moves_per_s=V cpu_recording=C cpu_not_recording=D stretches=K
+// With --loss-pause CASE it times the pause of the interface when a game is lost, with what
+// CASE leaves beside the best-times file (LossPause.h).
 #include "Application.h"
 #include "GameState.h"
 #include "LatencyProbe.h"
+#include "LossPause.h"
 #include "Mouse.h"
 #include "Outside.h"
 #include "ProcessStats.h"
@@ -35,6 +38,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -61,6 +66,7 @@ struct Options {
     bool resim = false;
     bool size = false;
     bool recording = false;
+    QString lossPause;
 };
 
 Options parseOptions() {
@@ -79,7 +85,13 @@ Options parseOptions() {
     const QCommandLineOption size("size", "Measure a replay of a minute of a moving pointer.");
     const QCommandLineOption recording(
         "recording", "Weigh what recording costs, the pointer moving (X11; god mode).");
-    parser.addOptions({balls, seconds, god, colours, menu, latency, resim, size, recording});
+    const QCommandLineOption lossPause(
+        "loss-pause",
+        "Time the pause when a game is lost, with CASE beside the best times: no-lock, "
+        "empty-lock, dead-lock, live-lock or damaged-empty-lock.",
+        "CASE");
+    parser.addOptions(
+        {balls, seconds, god, colours, menu, latency, lossPause, resim, size, recording});
     parser.process(*qApp);
 
     Options o;
@@ -94,6 +106,7 @@ Options parseOptions() {
     o.size = parser.isSet(size);
     o.recording = parser.isSet(recording);
     o.god = o.god || o.latency || o.recording; // the pointer crosses the balls
+    o.lossPause = parser.value(lossPause);
     if (!ok || o.balls < 5 || o.balls > TGameState::Capacity || !okSeconds || o.seconds <= 0) {
         std::fprintf(stderr, "morvane-bench: --balls takes 5 to %d, --seconds a positive number\n",
                      TGameState::Capacity);
@@ -255,7 +268,7 @@ int measureLatency(const Options &o) {
 // A game recorded on the manual clock: a playground shown, god mode on, the clock's ticks run
 // at once until there are N balls, then `play` lets time pass; the playground is closed.
 TReplay recordOnManualClock(const Options &o, const std::function<void(TForm1 *)> &play) {
-    TimerTesting::UseManualClock(true);
+    SchedulerTesting::UseManualClock(true);
     auto *form = new TForm1(nullptr);
     GameState.Form1 = form;
     form->show();
@@ -270,13 +283,13 @@ TReplay recordOnManualClock(const Options &o, const std::function<void(TForm1 *)
         form->Zeit->Tick();
     play(form);
     form->close();
-    TimerTesting::UseManualClock(false);
+    SchedulerTesting::UseManualClock(false);
     return *PlayerOutside().LastReplay();
 }
 
 int measureResim(const Options &o) {
     const TReplay replay = recordOnManualClock(
-        o, [&](TForm1 *) { TimerTesting::AdvanceTimers(int(o.seconds * 1000)); });
+        o, [&](TForm1 *) { SchedulerTesting::AdvanceTime(int(o.seconds * 1000)); });
     TResimulation game(replay);
     game.RunUntil(0); // the clock's ticks that brought the balls, run at once
     const std::uint64_t ticksBefore = game.Ticks();
@@ -337,7 +350,7 @@ int measureSize(const Options &o) {
                              Qt::NoModifier);
             QCoreApplication::sendEvent(form, &move);
             ++moves;
-            TimerTesting::AdvanceTimers(1);
+            SchedulerTesting::AdvanceTime(1);
         }
     });
     const qsizetype bytes = FormatReplay(replay).size();
@@ -401,6 +414,9 @@ int measureMenu(const Options &o) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // The other process of --loss-pause, on the folder of the run that started it.
+    if (argc == 3 && std::strcmp(argv[1], "--hold-lock") == 0)
+        return HoldBestTimesLock(std::atoi(argv[2]));
     // The benchmark's games are no player's: their best times go to a folder of the run's own.
     const QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
@@ -411,6 +427,7 @@ int main(int argc, char *argv[]) {
     const Options o = parseOptions();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (o.menu) return measureMenu(o);
+    if (!o.lossPause.isEmpty()) return MeasureLossPause(o.lossPause, app.applicationFilePath());
     if (o.resim) return measureResim(o);
     if (o.size) return measureSize(o);
     if (o.recording) return measureRecording(o);

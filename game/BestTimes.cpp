@@ -1,28 +1,30 @@
 #include "BestTimes.h"
 
 #include "GameState.h"
+#include "StoreLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
+#include <QPointer>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-
-TBestTimes BestTimes;
+#include <utility>
+#include <vector>
 
 namespace {
-// Another copy of the game holds the lock only while it reads, merges and writes.
-constexpr int kLockWaitMilliseconds = 3000;
-
 QDateTime wholeSeconds(QDateTime date) {
     return date.addMSecs(-date.time().msec());
 }
@@ -62,16 +64,6 @@ int rankAmong(const QList<TBestTime> &others, const TBestTime &result) {
     return before < TBestTimes::Kept ? int(before) + 1 : 0;
 }
 
-QString lockProblem(QLockFile::LockError error) {
-    switch (error) {
-    case QLockFile::LockFailedError:
-        return "another copy of the game holds the lock";
-    case QLockFile::PermissionError:
-        return "not allowed to write there";
-    default:
-        return "the lock file cannot be made";
-    }
-}
 } // namespace
 
 bool RanksBefore(const TBestTime &a, const TBestTime &b) {
@@ -108,14 +100,15 @@ TBestTimesFile ParseBestTimes(const QByteArray &text) {
     if (!document.isObject()) return damaged("not a JSON object");
     const QJsonObject root = document.object();
 
+    // A file that says nothing of its version is none of ours; one of any version but ours,
+    // whatever its form, is another game's to read.
+    if (!root.contains("version")) return damaged("no version");
     const QJsonValue version = root.value("version");
-    if (!version.isDouble()) return damaged("no version number");
-    const double v = version.toDouble();
-    if (v != std::floor(v) || v < TBestTimes::Version)
-        return damaged(QString("unknown version %1").arg(v));
-    if (v > TBestTimes::Version) {
-        file.kind = TBestTimesFile::Newer;
-        file.problem = QString("version %1").arg(v);
+    if (!version.isDouble() || version.toDouble() != TBestTimes::Version) {
+        file.kind = TBestTimesFile::Unknown;
+        const QByteArray written =
+            QJsonDocument(QJsonArray{version}).toJson(QJsonDocument::Compact);
+        file.problem = "version " + QString::fromUtf8(written.mid(1, written.size() - 2));
         return file;
     }
 
@@ -177,6 +170,69 @@ TBestTimesFile ReadBestTimes(const QString &path) {
     return ParseBestTimes(text);
 }
 
+namespace {
+// Which of this session's unwritten results stand among the ten best, beside the saved ones.
+QList<TBestTime> standing(const QList<TBestTime> &saved, const QList<TBestTime> &unsaved) {
+    std::vector<std::pair<TBestTime, bool>> all; // a result, and whether it is unwritten
+    for (const TBestTime &result : saved)
+        all.emplace_back(result, false);
+    for (const TBestTime &result : unsaved)
+        all.emplace_back(result, true);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto &a, const auto &b) { return RanksBefore(a.first, b.first); });
+    QList<TBestTime> kept;
+    for (std::size_t i = 0; i < all.size() && i < std::size_t(TBestTimes::Kept); ++i)
+        if (all[i].second) kept.append(all[i].first);
+    return kept;
+}
+
+// A date as a line on stderr gives it.
+QString shownDate(const QDateTime &date) {
+    return date.toString("yyyy-MM-dd HH:mm:ss");
+}
+} // namespace
+
+struct TBestTimes::Store {
+    // When a try to write comes: it decides how long the lock is waited for and what is said.
+    enum When { AtLoss, InBackground, AtExit };
+
+    ~Store() { delete retry.data(); }
+
+    int save(When when, const TBestTime *result = nullptr);
+    void retryLater(When when);
+    void report(const TBestTimesFile &file, const QString &path);
+    void keepAside(TBestTimesFile &file);
+    static bool write(const QList<TBestTime> &table, QString *why);
+    void tell(const QString &kind, const QString &line);
+    void changed();
+
+    QList<TBestTime> saved;   // the file's table as last read or written
+    QList<TBestTime> unsaved; // this session's results in the table that are not written yet
+    QString problem;          // why the latest try did not write
+    QSet<QString> told;       // kinds of fault already reported in this session
+    int recorded = 0;
+    int lastRank = 0;
+    // Tries in the background, on the thread's event loop; the timer goes with the application.
+    QPointer<QTimer> retry;
+    std::chrono::milliseconds retryPause{0};
+    struct Watcher {
+        QPointer<QObject> context;
+        std::function<void()> changed;
+    };
+    std::vector<Watcher> watchers;
+};
+
+TBestTimes BestTimes;
+
+TBestTimes::TBestTimes() : d_(std::make_unique<Store>()) {}
+TBestTimes::~TBestTimes() = default;
+TBestTimes::TBestTimes(TBestTimes &&other)
+    : d_(std::exchange(other.d_, std::make_unique<Store>())) {}
+TBestTimes &TBestTimes::operator=(TBestTimes &&other) {
+    d_ = std::exchange(other.d_, std::make_unique<Store>());
+    return *this;
+}
+
 QString TBestTimes::Folder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/morvane";
 }
@@ -190,74 +246,141 @@ TBestTime TBestTimes::Now(int seconds, int objects) {
     return {seconds, objects, now.toOffsetFromUtc(now.offsetFromUtc())};
 }
 
-QList<TBestTime> TBestTimes::Table() {
-    const TBestTimesFile file = read(false);
-    return bestOf(file.entries + unsaved_);
+void TBestTimes::Load() {
+    const QString path = FilePath();
+    const TBestTimesFile file = ReadBestTimes(path);
+    if (file.kind == TBestTimesFile::Damaged)
+        d_->tell("damaged", QString("morvane: %1 is damaged (%2); the best times start empty, "
+                                    "and it is kept aside when a result is saved")
+                                .arg(path, file.problem));
+    d_->report(file, path);
+    d_->saved = file.entries;
+    d_->changed();
+}
+
+QList<TBestTime> TBestTimes::Table() const {
+    return bestOf(d_->saved + d_->unsaved);
 }
 
 int TBestTimes::Record(const TBestTime &result) {
-    ++recorded_;
-    // Why the result cannot go to the file; a file left alone has been reported already.
-    QString problem;
-    bool reported = false;
-    QLockFile lock(FilePath() + ".lock");
-    bool locked = false;
+    ++d_->recorded;
+    d_->lastRank = d_->save(Store::AtLoss, &result);
+    d_->changed();
+    return d_->lastRank;
+}
+
+void TBestTimes::SaveBeforeExit() {
+    if (d_->retry) d_->retry->stop();
+    if (d_->unsaved.isEmpty()) return;
+    d_->save(Store::AtExit);
+    if (d_->unsaved.isEmpty()) return;
+    QStringList lost;
+    for (const TBestTime &result : d_->unsaved)
+        lost.append(QString("%1sec (%2)").arg(result.Seconds).arg(shownDate(result.Date)));
+    qWarning("morvane: cannot save the best times in %s (%s); not kept: %s", qPrintable(Folder()),
+             qPrintable(d_->problem), qPrintable(lost.join(", ")));
+}
+
+int TBestTimes::Recorded() const {
+    return d_->recorded;
+}
+
+int TBestTimes::LastRank() const {
+    return d_->lastRank;
+}
+
+bool TBestTimes::Unsaved() const {
+    return !d_->unsaved.isEmpty();
+}
+
+void TBestTimes::WhenChanged(QObject *context, std::function<void()> changed) {
+    d_->watchers.push_back({context, std::move(changed)});
+}
+
+// One try to write this session's unwritten results, with `result` among them when given;
+// returns its rank. Under the lock it reads the file, keeps a damaged one aside, merges and
+// writes; without, it still reads, since other copies replace the file whole.
+int TBestTimes::Store::save(When when, const TBestTime *result) {
+    const QString path = FilePath();
+    problem.clear();
+    std::optional<TStoreLock> lock;
+    TStoreLock::Outcome locked = TStoreLock::Refused;
     if (!QDir().mkpath(Folder())) {
         problem = "the folder cannot be made";
     } else {
-        locked = lock.tryLock(kLockWaitMilliseconds);
-        if (!locked) problem = lockProblem(lock.error());
-    }
-    const TBestTimesFile file = read(locked);
-    if (file.kind != TBestTimesFile::Missing && file.kind != TBestTimesFile::Usable) {
-        problem = file.problem;
-        reported = true;
+        lock.emplace(path + ".lock");
+        locked = lock->Take(when == AtLoss   ? WaitAtLoss
+                            : when == AtExit ? WaitAtExit
+                                             : std::chrono::milliseconds(0));
+        if (locked != TStoreLock::Held) problem = lock->Problem();
     }
 
-    const QList<TBestTime> others = bestOf(file.entries + unsaved_);
-    lastRank_ = rankAmong(others, result);
-    if (problem.isEmpty() && (lastRank_ > 0 || !unsaved_.isEmpty())) {
-        if (write(bestOf(others + QList<TBestTime>{result}), &problem)) unsaved_.clear();
+    TBestTimesFile file = ReadBestTimes(path);
+    bool fileTold = false; // the file's own fault is reported, which says enough
+    if (file.kind == TBestTimesFile::Damaged && locked == TStoreLock::Held) keepAside(file);
+    // While another copy holds the lock, a damaged file waits for the next try.
+    if (file.kind == TBestTimesFile::Damaged && locked != TStoreLock::Busy) {
+        if (!problem.isEmpty()) file.problem += ", " + problem;
+        tell("stuck", QString("morvane: %1 is damaged (%2) and cannot be kept aside; it is left "
+                              "as it is and this session's results are kept in memory only")
+                          .arg(path, file.problem));
+        problem = "it is damaged: " + file.problem;
+        fileTold = true;
     }
-    if (!problem.isEmpty()) {
-        unsaved_ = bestOf(unsaved_ + QList<TBestTime>{result});
-        if (!reported)
-            tell("unsaved", QString("morvane: cannot save the best times in %1 (%2); this "
-                                    "session's results are kept in memory only")
-                                .arg(Folder(), problem));
+    report(file, path);
+    if (file.kind == TBestTimesFile::Unknown || file.kind == TBestTimesFile::Unreadable) {
+        problem = "it is left alone: " + file.problem;
+        fileTold = true;
     }
-    return lastRank_;
+
+    saved = file.entries;
+    const int rank = result ? rankAmong(bestOf(saved + unsaved), *result) : 0;
+    if (result) unsaved.append(*result);
+    const QList<TBestTime> table = bestOf(saved + unsaved);
+    if (problem.isEmpty() && (table == saved || write(table, &problem))) {
+        saved = table;
+        unsaved.clear();
+    }
+    unsaved = standing(saved, unsaved);
+
+    const bool busy = locked == TStoreLock::Busy && !fileTold;
+    if (!unsaved.isEmpty() && busy) {
+        retryLater(when);
+    } else {
+        if (retry) retry->stop();
+        retryPause = {};
+    }
+    if (!unsaved.isEmpty() && !busy && !fileTold && when != AtExit)
+        tell("unsaved", QString("morvane: cannot save the best times in %1 (%2); this "
+                                "session's results are kept in memory only")
+                            .arg(Folder(), problem));
+    return rank;
 }
 
-// Reads the file. A damaged one is kept aside, under the lock, so that two copies of the
-// game that find it at once do not both move it.
-TBestTimesFile TBestTimes::read(bool locked) {
-    const QString path = FilePath();
-    TBestTimesFile file = ReadBestTimes(path);
-    if (file.kind == TBestTimesFile::Damaged) {
-        std::optional<QLockFile> lock;
-        if (!locked) {
-            lock.emplace(path + ".lock");
-            locked = lock->tryLock(kLockWaitMilliseconds);
-            if (locked) file = ReadBestTimes(path); // another copy may have moved it meanwhile
-        }
-        if (file.kind == TBestTimesFile::Damaged) {
-            if (locked)
-                keepAside(file);
-            else
-                file.problem += ", " + lockProblem(lock->error());
-        }
-        if (file.kind == TBestTimesFile::Damaged)
-            tell("stuck", QString("morvane: %1 is damaged (%2) and cannot be kept aside; it is "
-                                  "left as it is and this session's results are kept in "
-                                  "memory only")
-                              .arg(path, file.problem));
+// Another copy holds the lock: tries again soon, then less and less often.
+void TBestTimes::Store::retryLater(When when) {
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || when == AtExit) return;
+    if (!retry) {
+        retry = new QTimer(application);
+        retry->setSingleShot(true);
+        QObject::connect(retry, &QTimer::timeout, [this] {
+            save(InBackground);
+            changed();
+        });
     }
+    retryPause = when == InBackground && retryPause > std::chrono::milliseconds(0)
+                     ? std::min(2 * retryPause, LongestRetry)
+                     : FirstRetry;
+    retry->start(retryPause);
+}
+
+void TBestTimes::Store::report(const TBestTimesFile &file, const QString &path) {
     switch (file.kind) {
-    case TBestTimesFile::Newer:
-        tell("newer", QString("morvane: %1 comes from a newer game (%2); it is left untouched "
-                              "and this session's results are kept in memory only")
-                          .arg(path, file.problem));
+    case TBestTimesFile::Unknown:
+        tell("unknown", QString("morvane: %1 has %2, which this game does not know; it is left "
+                                "untouched and this session's results are kept in memory only")
+                            .arg(path, file.problem));
         break;
     case TBestTimesFile::Unreadable:
         tell("unreadable", QString("morvane: %1 cannot be read (%2); it is left as it is and "
@@ -275,12 +398,11 @@ TBestTimesFile TBestTimes::read(bool locked) {
     default:
         break;
     }
-    return file;
 }
 
 // Moves a damaged file to a name of its own beside the store; on success the table
 // starts empty.
-void TBestTimes::keepAside(TBestTimesFile &file) {
+void TBestTimes::Store::keepAside(TBestTimesFile &file) {
     const QString path = FilePath();
     const QString stem =
         path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
@@ -298,11 +420,11 @@ void TBestTimes::keepAside(TBestTimesFile &file) {
     file.problem += ", " + damaged.errorString();
 }
 
-bool TBestTimes::write(const QList<TBestTime> &table, QString *problem) {
+bool TBestTimes::Store::write(const QList<TBestTime> &table, QString *why) {
     // Unbuffered, so that a short write (a full disk) shows here; a file not committed goes.
     QSaveFile out(FilePath());
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *problem = out.errorString();
+        *why = out.errorString();
         return false;
     }
     // A short write is tried again for the rest, which then says what stopped it.
@@ -310,20 +432,27 @@ bool TBestTimes::write(const QList<TBestTime> &table, QString *problem) {
     for (qint64 done = 0, n = 0; done < text.size(); done += n) {
         n = out.write(text.constData() + done, text.size() - done);
         if (n <= 0) {
-            *problem = out.errorString();
+            *why = out.errorString();
             return false;
         }
     }
     if (!out.commit()) {
-        *problem = out.errorString();
+        *why = out.errorString();
         return false;
     }
     return true;
 }
 
 // One line on stderr for each kind of fault, once a session.
-void TBestTimes::tell(const QString &kind, const QString &line) {
-    if (told_.contains(kind)) return;
-    told_.insert(kind);
+void TBestTimes::Store::tell(const QString &kind, const QString &line) {
+    if (told.contains(kind)) return;
+    told.insert(kind);
     qWarning("%s", qPrintable(line));
+}
+
+void TBestTimes::Store::changed() {
+    std::erase_if(watchers, [](const Watcher &watcher) { return !watcher.context; });
+    const std::vector<Watcher> now = watchers; // a call may add watchers
+    for (const Watcher &watcher : now)
+        if (watcher.context) watcher.changed();
 }

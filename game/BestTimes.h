@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
-#include <QSet>
 #include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
 
-class QLockFile;
+class QObject;
 
 // One lost game's result.
 struct TBestTime {
@@ -24,8 +26,8 @@ struct TBestTimesFile {
     enum Kind {
         Missing,    // no file: an empty table
         Usable,     // a table the game understands
-        Damaged,    // not JSON, the wrong shape or types, or too large
-        Newer,      // written by a newer game: left alone
+        Damaged,    // not JSON, the wrong shape or types, no version, or too large
+        Unknown,    // of a version the game does not know, whatever its form: left alone
         Unreadable, // cannot be opened: left alone
     };
     Kind kind = Missing;
@@ -43,16 +45,38 @@ TBestTimesFile ReadBestTimes(const QString &path);
 
 // The ten best results of the games played on this computer, in best-times.json under
 // $XDG_DATA_HOME/morvane. A result is written the moment its game ends: atomically (a new
-// file, flushed, renamed over the old) and under a lock, read-merge-write, so that neither
-// a crash nor a second copy of the game loses one. A file the game cannot use is never
-// overwritten: a damaged one is kept aside under a new name, a newer or unreadable one is
-// left alone. What cannot be saved stays in memory for the session. Every fault is one
-// line on stderr.
+// file, flushed, renamed over the old) and under a lock, read-merge-write, so that neither a
+// crash nor a second copy of the game loses one. A file the game cannot use is never
+// overwritten: a damaged one is kept aside under a new name, by the write that finds it; one
+// of an unknown version or an unreadable one is left alone. Every fault is one line on
+// stderr.
+//
+// The table is kept in memory: read once at the start, refreshed by every write. Reading it
+// takes no lock, moves no file and prints nothing.
+//
+// A game ends inside a ball's tick, where every tick and frame waits for the write; so the
+// lock is waited for only briefly there. A result that cannot be written at once stays in
+// memory: while another copy holds the lock it is tried again in the background until it is
+// written, else with the next result; and once more when the program ends, which names on
+// stderr a result it still cannot keep.
 class TBestTimes {
   public:
     static constexpr int Kept = 10;
     static constexpr qint64 LargestFile = 1024 * 1024;
     static constexpr int Version = 1;
+    // How long a game's end waits for a copy that holds the lock (a write takes milliseconds),
+    // and how long the program's end does.
+    static constexpr std::chrono::milliseconds WaitAtLoss{100};
+    static constexpr std::chrono::milliseconds WaitAtExit{500};
+    // The pauses between tries in the background, growing from the first to the longest.
+    static constexpr std::chrono::milliseconds FirstRetry{50};
+    static constexpr std::chrono::milliseconds LongestRetry{500};
+
+    // A store moves whole, with its tries in the background; one moved from is a fresh one.
+    TBestTimes();
+    ~TBestTimes();
+    TBestTimes(TBestTimes &&other);
+    TBestTimes &operator=(TBestTimes &&other);
 
     // Where the table lives, decided afresh from the environment at every use.
     static QString Folder();
@@ -61,29 +85,32 @@ class TBestTimes {
     // The result of a game that ends now.
     static TBestTime Now(int seconds, int objects);
 
-    // The table as it stands, best first: the file's entries and this session's results
-    // that could not be saved.
-    QList<TBestTime> Table();
+    // Reads the table at the program's start, without a lock: writers replace the file whole.
+    // A file the game cannot use is reported and the table starts empty; a damaged one is
+    // kept aside by the first write.
+    void Load();
+    // The table as it stands, best first: the file's entries as last read or written, and this
+    // session's results that are not written yet.
+    QList<TBestTime> Table() const;
     // Records a result; returns its rank in the table (1 is the best), or 0 when it is not
     // among the ten best.
     int Record(const TBestTime &result);
+    // The program ends: one more try to write what is not written yet, then one line on
+    // stderr naming each result that is lost.
+    void SaveBeforeExit();
 
     // Results recorded in this session, and the rank the latest one took.
-    int Recorded() const { return recorded_; }
-    int LastRank() const { return lastRank_; }
-    // Some of this session's results could not be saved and are kept in memory only.
-    bool Unsaved() const { return !unsaved_.isEmpty(); }
+    int Recorded() const;
+    int LastRank() const;
+    // Some of this session's results in the table are kept in memory only, so far.
+    bool Unsaved() const;
+    // Calls `changed` whenever the table or what is unsaved may have changed, for as long as
+    // `context` lives.
+    void WhenChanged(QObject *context, std::function<void()> changed);
 
   private:
-    TBestTimesFile read(bool locked);
-    void keepAside(TBestTimesFile &file);
-    bool write(const QList<TBestTime> &table, QString *problem);
-    void tell(const QString &kind, const QString &line);
-
-    QList<TBestTime> unsaved_;
-    QSet<QString> told_; // kinds of fault already reported in this session
-    int recorded_ = 0;
-    int lastRank_ = 0;
+    struct Store;
+    std::unique_ptr<Store> d_;
 };
 
 // The game's one store of best times.

@@ -29,7 +29,8 @@ void TPlayerOutside::GameEnds(TForm1 *, TGameEnd end) {
         last_ = std::make_unique<TReplay>(recorder_->Finish(end));
         recorder_.reset();
     }
-    // On disk before the message shows: a game killed while it is open keeps its result.
+    // On disk before the message shows, so that a game killed while it is open keeps its
+    // result; while another copy holds the lock, as soon as that copy lets go.
     if (end == TGameEnd::Lost && !GameState.GodModeUsed)
         BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount));
 }

@@ -27,7 +27,7 @@ TRecorder::TRecorder(TForm1 *form, std::uint64_t seed)
     // After the playground's own handlers, which run no tick: the same place between ticks.
     connect(form, &TForm::OnClick, this, [this] { event(TReplayEvent::Click); });
     connect(form, &TForm::OnKeyPress, this,
-            [this](TObject *, QChar &key) { event(TReplayEvent::Key, key.unicode()); });
+            [this](TObject *, QChar key) { event(TReplayEvent::Key, key.unicode()); });
     connect(form, &TForm::OnMouseMove, this,
             [this](TObject *, TShiftState, int x, int y) { event(TReplayEvent::Move, x, y); });
     connect(form, &TForm::OnMouseLeave, this, [this] { event(TReplayEvent::Leave); });

@@ -183,11 +183,9 @@ void TResimulation::deliver(const TReplayEvent &e) {
     case TReplayEvent::Click:
         emit form->OnClick(form);
         break;
-    case TReplayEvent::Key: {
-        QChar key(char16_t(e.A));
-        emit form->OnKeyPress(form, key);
+    case TReplayEvent::Key:
+        emit form->OnKeyPress(form, QChar(char16_t(e.A)));
         break;
-    }
     case TReplayEvent::Move:
         emit form->OnMouseMove(form, 0, e.A, e.B);
         break;

@@ -2,17 +2,22 @@
 
 #include "Random.h"
 
+#include "ui_uMain.h"
+
 namespace {
 constexpr int kSecondsPerNewBall = 5;
 constexpr int kMarkerHalfSize = 15;
 } // namespace
 
-TForm1::TForm1(QWidget *Owner) : TForm(Owner), Zeit(new TTimer(this)) {
+TForm1::TForm1(QWidget *Owner)
+    : TForm(Owner), Zeit(new TTimer(this)), ui(std::make_unique<Ui::TForm1>()) {
     Zeit->SetEnabled(false);
     Zeit->SetInterval(1000);
     Zeit->OnTimer = [this](TObject *Sender) { ZeitTimer(Sender); };
-    Load(ui);
+    Load(*ui);
 }
+
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate(TObject *) {
     Randomize();
@@ -102,7 +107,7 @@ void TForm1::FormMouseLeave(TObject *) {
     if (!GameState.GodMode) GameState.HitPending = true;
 }
 
-void TForm1::FormKeyPress(TObject *, QChar &Key) {
+void TForm1::FormKeyPress(TObject *, QChar Key) {
     if (Key == QLatin1Char('g')) {
         GameState.GodMode = !GameState.GodMode;
         if (GameState.GodMode) GameState.GodModeUsed = true; // the running game no longer counts

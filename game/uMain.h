@@ -6,7 +6,11 @@
 #include "Outside.h"
 #include "Timer.h"
 
-#include "ui_uMain.h"
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
 
 // The playground: a click starts a game, the clock counts the seconds and adds balls,
 // a touch or leaving the playground loses, and g and c switch god mode and colours.
@@ -15,6 +19,7 @@ class TForm1 : public TForm {
 
   public:
     explicit TForm1(QWidget *Owner);
+    ~TForm1() override;
 
     TTimer *const Zeit;
     // Where the game's seed and pointer come from and its end and message go: the player's
@@ -29,7 +34,7 @@ class TForm1 : public TForm {
     void FormClick(TObject *Sender);
     void FormDblClick(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action);
-    void FormKeyPress(TObject *Sender, QChar &Key);
+    void FormKeyPress(TObject *Sender, QChar Key);
     void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
     void FormMouseLeave(TObject *Sender);
     void ZeitTimer(TObject *Sender);
@@ -38,5 +43,5 @@ class TForm1 : public TForm {
     void AddBall();
     void ReleaseBalls();
 
-    Ui::TForm1 ui;
+    const std::unique_ptr<Ui::TForm1> ui;
 };

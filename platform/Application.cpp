@@ -5,6 +5,11 @@
 
 #include <QFont>
 #include <QIcon>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 TApplication Application;
 
@@ -41,13 +46,32 @@ void TApplication::SetIcon(const String &path, const String &desktopEntry) {
 }
 
 int TApplication::Run() {
-    int code = 0;
-    if (MainForm) {
-        MainForm->show();
-        code = QApplication::exec();
-    }
+    if (!MainForm) return 0;
+    MainForm->show();
+    return QApplication::exec();
+}
+
+void TApplication::Finish(int code) {
+    // Qt 6.4's Wayland client can wait forever at its end for its own event thread, which
+    // waits for a read the main thread never makes. Everything the player has is written by
+    // now, so a teardown that does not end in a few seconds is cut short.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(3), [&] { return done; })) {
+            std::fflush(nullptr);
+            std::_Exit(code);
+        }
+    });
     // The Qt application made by Initialize goes while the program still runs: left to
     // the static destructors, Qt's own globals are gone first and its teardown crashes.
     app_.reset();
-    return code;
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    guard.join();
 }

@@ -161,7 +161,7 @@ QRegion DirtyArea::ClientCover(qreal ratio) const {
 void TCanvas::markDirty(const QRect &deviceArea) {
     if (deviceArea.isEmpty()) return;
     if (intactText_ && intactText_->intersects(deviceArea)) intactText_.reset();
-    if (answeringInput_) inputDirty_.Add(deviceArea);
+    if (answering_ == this) inputDirty_.Add(deviceArea);
     const bool wasClean = dirty_.IsEmpty();
     dirty_.Add(deviceArea);
     if (wasClean && OnDirty) OnDirty();

@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct TPen {
@@ -76,9 +77,8 @@ class TCanvas {
     // Called when a drawing makes part of the surface dirty while none was.
     std::function<void()> OnDirty;
 
-    // While the form handles the player's input, what is drawn is also noted apart, so that
-    // a frame can show it at once without the rest.
-    void SetAnsweringInput(bool answering) { answeringInput_ = answering; }
+    // What is drawn while the form answers the player's input (see AnsweringInput) is also
+    // noted apart, so that a frame can show it at once without the rest.
     bool HasInputDrawing() const { return !inputDirty_.IsEmpty(); }
     // Like TakeDirty, for what the input drew; the rest stays dirty.
     QRegion TakeInputDirty();
@@ -108,9 +108,11 @@ class TCanvas {
     std::optional<QPainter> painter_;
     DirtyArea dirty_;
     DirtyArea inputDirty_;
-    bool answeringInput_ = false;
     bool discarding_ = false;
     long clears_ = 0;
+    // The canvas whose form answers the player's input right now, if any.
+    static inline const TCanvas *answering_ = nullptr;
+    friend class AnsweringInput;
 
     struct CachedText {
         String text;
@@ -122,4 +124,19 @@ class TCanvas {
     // Where the cached text was last drawn, in device pixels, as long as nothing has been
     // drawn over it.
     std::optional<QRect> intactText_;
+};
+
+// While it lives, what is drawn on the canvas answers the player's input. The innermost one
+// decides: one for no canvas hides those around it, as the scheduler's pass does for the ticks
+// it runs, also in a modal loop that an input handler opened.
+class AnsweringInput {
+  public:
+    explicit AnsweringInput(const TCanvas *canvas)
+        : outer_(std::exchange(TCanvas::answering_, canvas)) {}
+    ~AnsweringInput() { TCanvas::answering_ = outer_; }
+    AnsweringInput(const AnsweringInput &) = delete;
+    AnsweringInput &operator=(const AnsweringInput &) = delete;
+
+  private:
+    const TCanvas *outer_;
 };

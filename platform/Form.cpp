@@ -142,19 +142,25 @@ void TForm::PresentFrame(FrameKind kind) {
 }
 
 bool TForm::event(QEvent *event) {
-    const bool input = answersPlayer(event->type());
-    if (input) canvas_.SetAnsweringInput(true);
-    const bool handled = QWidget::event(event);
-    if (input) {
-        canvas_.SetAnsweringInput(false);
-        if (canvas_.HasInputDrawing()) RequestFrame(FrameKind::Input);
-    }
+    const bool handled = answersPlayer(event->type()) ? answerPlayer(event) : QWidget::event(event);
     if (event->type() == QEvent::ScreenChangeInternal
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
         || event->type() == QEvent::DevicePixelRatioChange
 #endif
     )
         followScreen();
+    return handled;
+}
+
+// What the handlers draw answers the player and is shown as soon as the waiting events are
+// handled.
+bool TForm::answerPlayer(QEvent *event) {
+    bool handled;
+    {
+        const AnsweringInput answering(&canvas_);
+        handled = QWidget::event(event);
+    }
+    if (canvas_.HasInputDrawing()) RequestFrame(FrameKind::Input);
     return handled;
 }
 
@@ -191,27 +197,61 @@ void TForm::closeEvent(QCloseEvent *event) {
     if (action == caFree) deleteLater();
 }
 
+// While a button is held, the window system keeps sending this window the pointer's events
+// after the pointer has left it, and holds the leave back until the last button is released
+// (the implicit grab of X11 and Wayland). So an event that finds the pointer outside the
+// client area counts as leaving, once; neither the events outside that follow nor the leave
+// after the release raise anything more until the pointer is back. The pointer's position in
+// the window, which is the form's own, is exact; the one Qt gives the widget is rounded to
+// whole points, which at a scale factor above 1 puts the last device pixels outside.
+bool TForm::pointerInside(const QMouseEvent *event) {
+    const QPointF p = event->scenePosition();
+    if (p.x() >= 0 && p.y() >= 0 && p.x() < width() && p.y() < height()) {
+        pointerOut_ = false;
+        return true;
+    }
+    pointerLeft();
+    return false;
+}
+
+void TForm::pointerLeft() {
+    if (std::exchange(pointerOut_, true)) return;
+    emit OnMouseLeave(this);
+}
+
+void TForm::mousePressEvent(QMouseEvent *event) {
+    pointerInside(event);
+    QWidget::mousePressEvent(event);
+}
+
 void TForm::mouseReleaseEvent(QMouseEvent *event) {
+    const bool inside = pointerInside(event);
     if (event->button() != Qt::LeftButton) return;
     // The release that ends a double click is no click of its own.
     if (std::exchange(swallowNextRelease_, false)) return;
-    if (rect().contains(event->position().toPoint())) emit OnClick(this);
+    if (inside) emit OnClick(this);
 }
 
 void TForm::mouseDoubleClickEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) return;
+    if (!pointerInside(event) || event->button() != Qt::LeftButton) return;
     swallowNextRelease_ = true;
     emit OnDblClick(this);
 }
 
 void TForm::mouseMoveEvent(QMouseEvent *event) {
+    if (!pointerInside(event)) return; // outside there is nothing to draw the pointer on
     const QPoint p = event->position().toPoint();
     emit OnMouseMove(this, TShiftState(event->modifiers()) | TShiftState(event->buttons()), p.x(),
                      p.y());
 }
 
+void TForm::enterEvent(QEnterEvent *event) {
+    pointerOut_ = false;
+    QWidget::enterEvent(event);
+}
+
 void TForm::leaveEvent(QEvent *event) {
-    emit OnMouseLeave(this);
+    pointerLeft();
     QWidget::leaveEvent(event);
 }
 
@@ -221,6 +261,5 @@ void TForm::keyPressEvent(QKeyEvent *event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    QChar key = text.front();
-    emit OnKeyPress(this, key);
+    emit OnKeyPress(this, text.front());
 }

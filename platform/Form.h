@@ -71,8 +71,10 @@ class TForm : public QWidget, public FrameClient {
     void OnCreate(TObject *Sender);
     void OnClick(TObject *Sender);
     void OnDblClick(TObject *Sender);
-    void OnKeyPress(TObject *Sender, QChar &Key);
+    void OnKeyPress(TObject *Sender, QChar Key);
     void OnMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    // The pointer has left the client area: the window system says so, or a pointer event
+    // finds it outside while a held button keeps it to this window. Once, until it is back.
     void OnMouseLeave(TObject *Sender);
     void OnClose(TObject *Sender, TCloseAction &Action);
     // After the form has closed (and before a freed form goes).
@@ -92,19 +94,24 @@ class TForm : public QWidget, public FrameClient {
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
   private:
+    bool answerPlayer(QEvent *event);
     void loaded();
     void applyBorderStyle();
     void applyClientSize();
     void applyWindowSize();
     void followScreen();
     void centreOnScreen();
+    bool pointerInside(const QMouseEvent *event);
+    void pointerLeft();
 
     TCanvas canvas_;
     int clientWidth_ = 0;
@@ -115,6 +122,7 @@ class TForm : public QWidget, public FrameClient {
     bool loading_ = false; // the description's properties are being read
     bool centred_ = false;
     bool swallowNextRelease_ = false;
+    bool pointerOut_ = false; // OnMouseLeave was raised, and the pointer has not been back
     QEventLoop *modalLoop_ = nullptr;
 
     std::chrono::nanoseconds framePeriod_;

@@ -1,13 +1,13 @@
 #include "Scheduler.h"
 
-#include "Timer.h"
+#include "Canvas.h"
 
 #include <QAbstractEventDispatcher>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
-#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -27,11 +27,78 @@ constexpr nanoseconds kEarly = 1ms;
 constexpr nanoseconds kStall = 50ms;
 
 TickObserver *tickObserver = nullptr;
+TimerHost *timerHost = nullptr; // another than the scheduler's own, while one is set
 
-// One Qt timer, always set for the earliest deadline of a tick or a paced frame, drives a
-// binary heap of tick deadlines and the few forms' frames. A disarmed timer's heap entry
-// stays behind and is skipped when it surfaces: each slot carries a generation that an
-// entry must match. Tick deadlines are in virtual time: the clock less shift_.
+std::optional<TimePoint> earlier(std::optional<TimePoint> a, std::optional<TimePoint> b) {
+    if (!a || !b) return a ? a : b;
+    return std::min(*a, *b);
+}
+
+// The forms' frames: which asked for one, of which kind, and when each last showed one.
+class Frames {
+  public:
+    void Add(FrameClient *client) { frames_.push_back({client}); }
+    void Remove(FrameClient *client) {
+        std::erase_if(frames_, [client](const Frame &f) { return f.client == client; });
+    }
+
+    // Notes the request; true when it makes a paced frame pending, which needs a wakeup (input
+    // is shown before the loop sleeps again).
+    bool Request(FrameClient *client, FrameKind kind) {
+        auto it = std::find_if(frames_.begin(), frames_.end(),
+                               [client](const Frame &f) { return f.client == client; });
+        if (it == frames_.end()) return false;
+        const bool wasPending = it->movement || it->input;
+        (kind == FrameKind::Input ? it->input : it->movement) = true;
+        return !wasPending && kind == FrameKind::Movement;
+    }
+
+    // The next moment a frame is due; input is due at once when asked about.
+    std::optional<TimePoint> NextDue(TimePoint now, bool withInput) const {
+        std::optional<TimePoint> next;
+        for (const Frame &f : frames_) {
+            if (f.input && withInput) next = earlier(next, now);
+            if (f.movement) next = earlier(next, f.shown + f.client->FramePeriod());
+        }
+        return next;
+    }
+
+    // Shows the frames that carry input and, unless only input is asked for, the movement
+    // frames due by t. A movement frame shows the input too, so input whose movement frame
+    // is due goes out in that. Returns whether it showed any.
+    bool Present(TimePoint t, bool inputOnly) {
+        bool shown = false;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            Frame &f = frames_[i];
+            const bool movementDue = f.movement && f.shown + f.client->FramePeriod() <= t + kEarly;
+            if (movementDue && (f.input || !inputOnly)) {
+                f.input = f.movement = false;
+                f.shown = t;
+                f.client->PresentFrame(FrameKind::Movement);
+                shown = true;
+            } else if (f.input) {
+                f.input = false;
+                f.client->PresentFrame(FrameKind::Input);
+                shown = true;
+            }
+        }
+        return shown;
+    }
+
+  private:
+    struct Frame {
+        FrameClient *client;
+        TimePoint shown{}; // when its last frame was shown
+        bool movement = false;
+        bool input = false;
+    };
+    std::vector<Frame> frames_;
+};
+
+// Runs the passes: one Qt timer, always set for the earliest deadline of a tick or a paced
+// frame, wakes the event loop for them, and the loop shows input before it sleeps. The tests'
+// manual clock runs the same passes at the moments they fall due. Tick deadlines are in the
+// timers' virtual time: the clock less shift_.
 class Core : public TimerHost {
   public:
     static Core &instance() {
@@ -43,60 +110,25 @@ class Core : public TimerHost {
     TimePoint now() const { return manual_ ? manualNow_ : Scheduler::Clock::now(); }
     TimePoint timerNow() const { return now() - shift_; }
 
-    // Timers.
-
-    int Arm(TTimer *timer, milliseconds period) override {
+    TickHandle Arm(TickClient *client, milliseconds period) override {
         hook();
-        int slot;
-        if (free_.empty()) {
-            slot = int(slots_.size());
-            slots_.push_back({});
-        } else {
-            slot = free_.back();
-            free_.pop_back();
-        }
-        Slot &s = slots_[std::size_t(slot)];
-        s.timer = timer;
-        s.period = std::max<nanoseconds>(period, 1ms);
         // Inside a tick, from that tick's deadline: the same whenever the tick ran.
         const TimePoint from = firing_ ? *firing_ : timerNow();
-        push({from + s.period, sequence_++, slot, s.generation});
-        ++armed_;
+        const TickHandle handle = ticks_.Arm(client, std::max<nanoseconds>(period, 1ms), from);
         rearmUnlessPassing();
-        return slot;
+        return handle;
     }
-
-    void Disarm(int slot) override {
-        Slot &s = slots_[std::size_t(slot)];
-        s.timer = nullptr;
-        ++s.generation;
-        free_.push_back(slot);
-        --armed_;
-    }
-
-    int armed() const { return armed_; }
-
-    // Frames.
+    void Disarm(TickHandle handle) override { ticks_.Disarm(handle); }
+    int armed() const { return ticks_.ArmedCount(); }
 
     void add(FrameClient *client) {
         hook();
-        frames_.push_back({client});
+        frames_.Add(client);
     }
-
-    void remove(FrameClient *client) {
-        std::erase_if(frames_, [client](const Frame &f) { return f.client == client; });
-    }
-
+    void remove(FrameClient *client) { frames_.Remove(client); }
     void request(FrameClient *client, FrameKind kind) {
-        Frame *f = find(client);
-        if (!f) return;
-        const bool wasPending = f->movement || f->input;
-        (kind == FrameKind::Input ? f->input : f->movement) = true;
-        // A paced frame needs a wakeup; input is shown before the loop sleeps again.
-        if (!wasPending && kind == FrameKind::Movement) rearmUnlessPassing();
+        if (frames_.Request(client, kind)) rearmUnlessPassing();
     }
-
-    // Manual clock.
 
     void useManualClock(bool manual) {
         manual_ = manual;
@@ -126,27 +158,6 @@ class Core : public TimerHost {
     }
 
   private:
-    struct Entry {
-        TimePoint due;
-        std::uint64_t sequence; // equal deadlines fire in the order they were armed
-        int slot;
-        std::uint32_t generation;
-    };
-    struct Slot {
-        TTimer *timer = nullptr;
-        nanoseconds period{};
-        std::uint32_t generation = 0;
-    };
-    struct Frame {
-        FrameClient *client;
-        TimePoint shown{}; // when its last frame was shown
-        bool movement = false;
-        bool input = false;
-    };
-    static bool later(const Entry &a, const Entry &b) {
-        return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
-    }
-
     Core() {
         qtTimer_.setSingleShot(true);
         qtTimer_.setTimerType(Qt::PreciseTimer);
@@ -162,42 +173,12 @@ class Core : public TimerHost {
                          [this] { onAboutToBlock(); });
     }
 
-    Frame *find(FrameClient *client) {
-        auto it = std::find_if(frames_.begin(), frames_.end(),
-                               [client](const Frame &f) { return f.client == client; });
-        return it == frames_.end() ? nullptr : &*it;
-    }
-
-    void push(const Entry &e) {
-        heap_.push_back(e);
-        std::push_heap(heap_.begin(), heap_.end(), later);
-    }
-    Entry pop() {
-        std::pop_heap(heap_.begin(), heap_.end(), later);
-        Entry e = heap_.back();
-        heap_.pop_back();
-        return e;
-    }
-    bool stale(const Entry &e) const {
-        return slots_[std::size_t(e.slot)].generation != e.generation;
-    }
-    void dropStale() {
-        while (!heap_.empty() && stale(heap_.front()))
-            pop();
-    }
-
     // The next moment a tick or a frame is due. Input is due at once; the event loop shows
     // it before it sleeps, so the Qt timer need not wake it for that.
     std::optional<TimePoint> nextDeadline(bool withInput) {
-        dropStale();
-        std::optional<TimePoint> next;
-        auto consider = [&next](TimePoint t) { next = std::min(next.value_or(t), t); };
-        if (!heap_.empty()) consider(heap_.front().due + shift_);
-        for (const Frame &f : frames_) {
-            if (f.input && withInput) consider(now());
-            if (f.movement) consider(f.shown + f.client->FramePeriod());
-        }
-        return next;
+        std::optional<TimePoint> tick = ticks_.NextDue();
+        if (tick) *tick += shift_;
+        return earlier(tick, frames_.NextDue(now(), withInput));
     }
 
     void onTimeout() {
@@ -208,7 +189,7 @@ class Core : public TimerHost {
 
     void onAboutToBlock() {
         if (manual_) return;
-        if (presentFrames(now(), false) || rearmPending_) rearm();
+        if (frames_.Present(now(), false) || rearmPending_) rearm();
     }
 
     // A pass sets the Qt timer when it ends. One that is suspended in a modal loop opened by
@@ -221,35 +202,15 @@ class Core : public TimerHost {
     }
 
     // Input first, so that no tick draws over it unseen; then the ticks; then the frames
-    // whose time has come.
+    // whose time has come. What the ticks draw answers no input, even in a modal loop that an
+    // input handler opened.
     void pass() {
+        const AnsweringInput noInput(nullptr);
         ++passes_;
-        presentFrames(now(), true);
+        frames_.Present(now(), true);
         fireDueTicks();
-        presentFrames(now(), false);
+        frames_.Present(now(), false);
         --passes_;
-    }
-
-    // Shows the frames that carry input and, unless only input is asked for, the movement
-    // frames due by now. A movement frame shows the input too, so input whose movement frame
-    // is due goes out in that. Returns whether it showed any.
-    bool presentFrames(TimePoint t, bool inputOnly) {
-        bool shown = false;
-        for (std::size_t i = 0; i < frames_.size(); ++i) {
-            Frame &f = frames_[i];
-            const bool movementDue = f.movement && f.shown + f.client->FramePeriod() <= t + kEarly;
-            if (movementDue && (f.input || !inputOnly)) {
-                f.input = f.movement = false;
-                f.shown = t;
-                f.client->PresentFrame(FrameKind::Movement);
-                shown = true;
-            } else if (f.input) {
-                f.input = false;
-                f.client->PresentFrame(FrameKind::Input);
-                shown = true;
-            }
-        }
-        return shown;
     }
 
     // Fires every timer whose deadline had passed when the pass began, or was less than a
@@ -257,28 +218,26 @@ class Core : public TimerHost {
     // pass hands the event loop back after a slice of work, so that input and painting still
     // get their turn when thousands of ticks fall due together. A tick may open a modal loop;
     // the Qt timer is kept running meanwhile, so the other timers go on ticking inside it.
+    //
+    // When the earliest deadline is more than a stall behind, the timers' virtual time is
+    // moved back to a stall behind it: every timer pauses alike, and the order of the ticks
+    // stays that of their schedule.
     void fireDueTicks() {
-        dropStale();
-        if (!heap_.empty() && heap_.front().due < timerNow() - kStall)
-            shift_ = now() - kStall - heap_.front().due;
+        if (const std::optional<TimePoint> next = ticks_.NextDue();
+            next && *next < timerNow() - kStall)
+            shift_ = now() - kStall - *next;
         const TimePoint t = timerNow();
         const TimePoint horizon = t + kEarly - 1ns;
         const TimePoint sliceEnd = Scheduler::Clock::now() + kSlice;
         for (;;) {
             if (!manual_ && Scheduler::Clock::now() > sliceEnd) return;
-            dropStale();
-            if (heap_.empty() || heap_.front().due > horizon) return;
-            Entry e = pop();
-            Slot &s = slots_[std::size_t(e.slot)];
-            const TimePoint due = e.due;
-            e.due += s.period;
-            e.sequence = sequence_++;
-            push(e);
+            TimePoint due;
+            TickClient *client = ticks_.TakeDue(horizon, &due);
+            if (!client) return;
             if (!manual_ && !qtTimer_.isActive()) qtTimer_.start(0);
-            TTimer *timer = s.timer;
             const std::optional<TimePoint> outer = std::exchange(firing_, due);
             if (tickObserver) tickObserver->TickStarts();
-            if (timer->OnTimer) timer->OnTimer(timer);
+            client->Tick();
             if (tickObserver) tickObserver->TickEnds();
             firing_ = outer;
         }
@@ -298,17 +257,13 @@ class Core : public TimerHost {
         qtTimer_.start(std::chrono::ceil<milliseconds>(wait));
     }
 
-    QTimer qtTimer_;
-    QPointer<QAbstractEventDispatcher> hooked_;
+    DeadlineQueue ticks_;
     nanoseconds shift_{0};            // how long the timers' virtual time has stood still
     std::optional<TimePoint> firing_; // the deadline of the tick running, in virtual time
+    Frames frames_;
+    QTimer qtTimer_;
+    QPointer<QAbstractEventDispatcher> hooked_;
     TimePoint armedFor_{};
-    std::vector<Entry> heap_;
-    std::vector<Slot> slots_;
-    std::vector<int> free_;
-    std::vector<Frame> frames_;
-    std::uint64_t sequence_ = 0;
-    int armed_ = 0;
     int passes_ = 0; // passes running, nested ones included
     bool rearmPending_ = false;
     bool manual_ = false;
@@ -316,33 +271,26 @@ class Core : public TimerHost {
 };
 } // namespace
 
-Scheduler::Clock::time_point Scheduler::Now() {
+namespace Scheduler {
+Clock::time_point Now() {
     return Core::instance().now();
 }
-
-namespace {
-TimerHost *timerHost = nullptr;
-} // namespace
-
-TimerHost *Scheduler::SetTimerHost(TimerHost *host) {
+TimerHost *SetTimerHost(TimerHost *host) {
     return std::exchange(timerHost, host);
 }
-
-TimerHost &Scheduler::CurrentTimerHost() {
+TimerHost &CurrentTimerHost() {
     return timerHost ? *timerHost : Core::instance();
 }
-
-Scheduler::Clock::time_point Scheduler::TimerNow() {
+Clock::time_point TimerNow() {
     return Core::instance().timerNow();
 }
-
-TickObserver *Scheduler::SetTickObserver(TickObserver *observer) {
+TickObserver *SetTickObserver(TickObserver *observer) {
     return std::exchange(tickObserver, observer);
 }
-
-TickObserver *Scheduler::CurrentTickObserver() {
+TickObserver *CurrentTickObserver() {
     return tickObserver;
 }
+} // namespace Scheduler
 
 FrameClient::FrameClient() {
     Core::instance().add(this);
@@ -356,17 +304,17 @@ void FrameClient::RequestFrame(FrameKind kind) {
     Core::instance().request(this, kind);
 }
 
-namespace TimerTesting {
+namespace SchedulerTesting {
 void UseManualClock(bool manual) {
     Core::instance().useManualClock(manual);
 }
-void AdvanceTimers(nanoseconds time) {
+void AdvanceTime(nanoseconds time) {
     Core::instance().advance(time);
 }
-void AdvanceTimersLate(nanoseconds time, nanoseconds lateness) {
+void AdvanceTimeLate(nanoseconds time, nanoseconds lateness) {
     Core::instance().advanceLate(time, lateness);
 }
 int ArmedTimers() {
     return Core::instance().armed();
 }
-} // namespace TimerTesting
+} // namespace SchedulerTesting

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeadlineQueue.h"
+
 #include <chrono>
 
 class TTimer;
@@ -46,9 +48,10 @@ class FrameClient {
 // depends on their schedule alone, never on how late each ran.
 class TimerHost {
   public:
-    // Returns the handle that disarms it.
-    virtual int Arm(TTimer *timer, std::chrono::milliseconds period) = 0;
-    virtual void Disarm(int handle) = 0;
+    // Ticks the client every period (at least a millisecond) until the handle is disarmed.
+    virtual TickHandle Arm(TickClient *client, std::chrono::milliseconds period) = 0;
+    // Disarming a handle again, or a stale one, does nothing.
+    virtual void Disarm(TickHandle handle) = 0;
 
   protected:
     ~TimerHost() = default;
@@ -83,18 +86,18 @@ TickObserver *CurrentTickObserver();
 } // namespace Scheduler
 
 // Test control of time: with the manual clock, ticks run and frames are shown only inside
-// AdvanceTimers, at the moments they fall due on the way.
-namespace TimerTesting {
+// AdvanceTime, at the moments they fall due on the way.
+namespace SchedulerTesting {
 void UseManualClock(bool manual);
 // Moves the manual clock forward, running every pass that falls due on the way, in order,
-// and a last one at the end (so AdvanceTimers(0) shows the frames of input handled).
-void AdvanceTimers(std::chrono::nanoseconds time);
-inline void AdvanceTimers(int milliseconds) {
-    AdvanceTimers(std::chrono::milliseconds(milliseconds));
+// and a last one at the end (so AdvanceTime(0) shows the frames of input handled).
+void AdvanceTime(std::chrono::nanoseconds time);
+inline void AdvanceTime(int milliseconds) {
+    AdvanceTime(std::chrono::milliseconds(milliseconds));
 }
 // Like a loaded machine: moves the manual clock forward in steps of `lateness`, with one
 // pass at the end of each, so that every tick runs up to that late.
-void AdvanceTimersLate(std::chrono::nanoseconds time, std::chrono::nanoseconds lateness);
-// Number of timers armed right now.
+void AdvanceTimeLate(std::chrono::nanoseconds time, std::chrono::nanoseconds lateness);
+// Number of timers armed right now, on the scheduler's own host.
 int ArmedTimers();
-} // namespace TimerTesting
+} // namespace SchedulerTesting

@@ -1,5 +1,7 @@
 #include "Timer.h"
 
+#include <utility>
+
 TTimer::TTimer(QObject *owner) : QObject(owner) {
     arm();
 }
@@ -21,21 +23,23 @@ void TTimer::SetInterval(int milliseconds) {
     arm();
 }
 
-void TTimer::arm() {
-    if (enabled_ && interval_.count() > 0 && handle_ < 0) {
-        host_ = &Scheduler::CurrentTimerHost();
-        handle_ = host_->Arm(this, interval_);
-    }
-}
-
-void TTimer::disarm() {
-    if (handle_ >= 0) host_->Disarm(handle_);
-    handle_ = -1;
-}
-
 void TTimer::Tick() {
     if (TickObserver *observer = Scheduler::CurrentTickObserver())
         observer->UnscheduledTickStarts(this);
     if (OnTimer) OnTimer(this);
     if (TickObserver *observer = Scheduler::CurrentTickObserver()) observer->TickEnds();
+}
+
+void TTimer::Scheduled::Tick() {
+    if (timer_->OnTimer) timer_->OnTimer(timer_);
+}
+
+void TTimer::arm() {
+    if (!enabled_ || interval_.count() <= 0 || handle_) return;
+    host_ = &Scheduler::CurrentTimerHost();
+    handle_ = host_->Arm(&scheduled_, interval_);
+}
+
+void TTimer::disarm() {
+    if (handle_) host_->Disarm(std::exchange(handle_, {}));
 }

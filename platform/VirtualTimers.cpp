@@ -1,66 +1,22 @@
 #include "VirtualTimers.h"
 
-#include "Timer.h"
-
 #include <algorithm>
 #include <utility>
 
 using namespace std::chrono_literals;
 
-int VirtualTimers::Arm(TTimer *timer, std::chrono::milliseconds period) {
-    int slot;
-    if (free_.empty()) {
-        slot = int(slots_.size());
-        slots_.push_back({});
-    } else {
-        slot = free_.back();
-        free_.pop_back();
-    }
-    Slot &s = slots_[std::size_t(slot)];
-    s.timer = timer;
-    s.period = std::max<Time>(period, 1ms);
-    push((firing_ ? *firing_ : now_) + s.period, {slot, s.generation});
-    ++armed_;
-    return slot;
+TickHandle VirtualTimers::Arm(TickClient *client, std::chrono::milliseconds period) {
+    return queue_.Arm(client, std::max<Time>(period, 1ms), at(firing_ ? *firing_ : now_));
 }
 
-void VirtualTimers::Disarm(int slot) {
-    Slot &s = slots_[std::size_t(slot)];
-    s.timer = nullptr;
-    ++s.generation;
-    free_.push_back(slot);
-    --armed_;
-}
-
-void VirtualTimers::push(Time due, Entry e) {
-    // Most pushes go to the last instant or the one before it.
-    auto it = instants_.end();
-    while (it != instants_.begin() && std::prev(it)->due > due)
-        --it;
-    if (it != instants_.begin() && std::prev(it)->due == due) {
-        std::prev(it)->entries.push_back(e);
-        return;
-    }
-    Instant instant{due, {}, 0};
-    if (!spare_.empty()) {
-        instant.entries = std::move(spare_.back());
-        spare_.pop_back();
-    }
-    instant.entries.push_back(e);
-    instants_.insert(it, std::move(instant));
+void VirtualTimers::Disarm(TickHandle handle) {
+    queue_.Disarm(handle);
 }
 
 std::optional<VirtualTimers::Time> VirtualTimers::NextDue() {
-    while (!instants_.empty()) {
-        Instant &first = instants_.front();
-        while (first.next < first.entries.size() && stale(first.entries[first.next]))
-            ++first.next;
-        if (first.next < first.entries.size()) return first.due;
-        first.entries.clear();
-        spare_.push_back(std::move(first.entries));
-        instants_.erase(instants_.begin());
-    }
-    return std::nullopt;
+    const std::optional<DeadlineQueue::TimePoint> due = queue_.NextDue();
+    if (!due) return std::nullopt;
+    return *due - DeadlineQueue::TimePoint{};
 }
 
 bool VirtualTimers::RunNext(Time limit) {
@@ -71,15 +27,10 @@ bool VirtualTimers::RunNext(Time limit) {
 }
 
 void VirtualTimers::RunFound() {
-    Instant &first = instants_.front();
-    const Time due = first.due;
-    const Entry e = first.entries[first.next++];
-    Slot &s = slots_[std::size_t(e.slot)];
-    // Next period's entry first, as the scheduler does: what the tick arms comes after it.
-    push(due + s.period, e);
-    now_ = due;
-    TTimer *timer = s.timer;
-    const std::optional<Time> outer = std::exchange(firing_, due);
-    if (timer->OnTimer) timer->OnTimer(timer);
+    DeadlineQueue::TimePoint due;
+    TickClient *client = queue_.TakeDue(DeadlineQueue::TimePoint::max(), &due);
+    now_ = due - DeadlineQueue::TimePoint{};
+    const std::optional<Time> outer = std::exchange(firing_, now_);
+    client->Tick();
     firing_ = outer;
 }

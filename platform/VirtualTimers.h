@@ -1,24 +1,21 @@
 #pragma once
 
+#include "DeadlineQueue.h"
 #include "Scheduler.h"
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
-#include <vector>
 
 // Timers run by hand in virtual time, with no event loop: a game re-simulated as fast as the
-// machine allows. The order is the scheduler's: by deadline, equal deadlines in the order the
-// timers were armed or last ticked, and a timer armed inside a tick starts from that tick's
-// deadline. Deadlines fall on few instants (every ball ticks at multiples of 20 ms from the
-// start of its game, the clock at whole seconds), so they are kept in a short list of
-// instants, each with its ticks in order: a tick costs no heap.
+// machine allows. The order is the scheduler's, from the same queue of deadlines: by
+// deadline, equal deadlines in the order the timers were armed or last ticked, and a timer
+// armed inside a tick starts from that tick's deadline.
 class VirtualTimers : public TimerHost {
   public:
     using Time = std::chrono::nanoseconds; // since the start
 
-    int Arm(TTimer *timer, std::chrono::milliseconds period) override;
-    void Disarm(int handle) override;
+    TickHandle Arm(TickClient *client, std::chrono::milliseconds period) override;
+    void Disarm(TickHandle handle) override;
 
     // The deadline of the next tick, if any timer is armed.
     std::optional<Time> NextDue();
@@ -28,33 +25,12 @@ class VirtualTimers : public TimerHost {
     void RunFound();
     // The deadline of the tick that ran last (0 before the first).
     Time Now() const { return now_; }
-    int Armed() const { return armed_; }
+    int Armed() const { return queue_.ArmedCount(); }
 
   private:
-    struct Entry {
-        int slot;
-        std::uint32_t generation;
-    };
-    struct Instant {
-        Time due;
-        std::vector<Entry> entries;
-        std::size_t next = 0; // entries before it have run
-    };
-    struct Slot {
-        TTimer *timer = nullptr;
-        Time period{};
-        std::uint32_t generation = 0;
-    };
-    void push(Time due, Entry e);
-    bool stale(const Entry &e) const {
-        return slots_[std::size_t(e.slot)].generation != e.generation;
-    }
+    static DeadlineQueue::TimePoint at(Time t) { return DeadlineQueue::TimePoint{} + t; }
 
-    std::vector<Instant> instants_;         // by deadline
-    std::vector<std::vector<Entry>> spare_; // emptied lists, kept for their memory
-    std::vector<Slot> slots_;
-    std::vector<int> free_;
+    DeadlineQueue queue_;
     Time now_{0};
     std::optional<Time> firing_;
-    int armed_ = 0;
 };

@@ -1,6 +1,6 @@
 // The best-times window: its frame and columns, the rows it shows for what the store
 // holds, the ten best all in view, its notes for an empty table and for times kept in
-// memory only, and Escape closing it.
+// memory only (which follows the store while the window is open), and Escape closing it.
 #include "TestSupport.h"
 
 #include "BestTimes.h"
@@ -82,6 +82,7 @@ class BestTimesWindowTest : public StrictTest {
         QFETCH(QString, note);
         DataHome home;
         if (!file.isEmpty()) WriteFile(home.File(), file);
+        BestTimes.Load(); // as the program's start does
         ShownWindow shown;
         QCOMPARE(shown.window->Grid()->RowCount(), rows.size());
         for (int r = 0; r < rows.size(); ++r)
@@ -119,6 +120,25 @@ class BestTimesWindowTest : public StrictTest {
         QCOMPARE(shown.row(1).mid(0, 3), (QStringList{"2", "21", "9"}));
         QCOMPARE(shown.window->NoteLabel()->text(),
                  QString("Not saved: these times are kept only until you quit."));
+    }
+
+    // A result that waits for another copy's lock is "Not saved" while it waits; once it is
+    // written in the background, the open window says so.
+    void noteFollowsTheStore() {
+        DataHome home;
+        OtherCopy holder({"--hold", "60000"});
+        QVERIFY(holder.Says("held"));
+        BestTimes.Record(TBestTimes::Now(21, 9));
+        QVERIFY(BestTimes.Unsaved());
+        ShownWindow shown;
+        QCOMPARE(shown.window->NoteLabel()->text(),
+                 QString("Not saved: these times are kept only until you quit."));
+        holder.Tell();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.window->NoteLabel()->text(), QString(), 10000);
+        QCOMPARE(shown.window->Grid()->RowCount(), 1);
+        QCOMPARE(shown.row(0).mid(0, 3), (QStringList{"1", "21", "9"}));
+        QCOMPARE(SecondsOf(ReadBestTimes(home.File()).entries), QList<int>{21});
+        QCOMPARE(holder.EndedWell(), QString());
     }
 
     void escapeClosesAndFrees() {

@@ -12,8 +12,10 @@
 #include "uMenue.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QIcon>
 #include <QImage>
@@ -71,7 +73,7 @@ class StartedProgram {
   public:
     StartedProgram() {
         ResetGameState();
-        TimerTesting::UseManualClock(true);
+        SchedulerTesting::UseManualClock(true);
         Application.MainForm = nullptr;
         static int argc = 1;
         static char name[] = "tst_menu";
@@ -89,7 +91,7 @@ class StartedProgram {
         delete menu;
         Form2 = nullptr;
         Application.MainForm = nullptr;
-        TimerTesting::UseManualClock(false);
+        SchedulerTesting::UseManualClock(false);
     }
     StartedProgram(const StartedProgram &) = delete;
     StartedProgram &operator=(const StartedProgram &) = delete;
@@ -396,20 +398,41 @@ class MenuTest : public StrictTest {
                               "New best time: 16sec !"}));
     }
 
-    // A damaged file at start: kept aside with a line on stderr, no best time shown, and
-    // the first game's result makes a new table.
+    // A damaged file at start, beside a lock file a copy left long ago: the start says so in
+    // one line, shows no best time and changes nothing on disk; the first game's write keeps
+    // the file aside, takes the lock over and makes a new table.
     void damagedFileAtStart() {
         DataHome home;
-        WriteFile(home.File(), "{\"version\": 1, \"bestTimes\": [");
+        const QByteArray damaged = "{\"version\": 1, \"bestTimes\": [";
+        WriteFile(home.File(), damaged);
+        WriteFile(home.File() + ".lock", "");
+        QFile lock(home.File() + ".lock");
+        QVERIFY(lock.open(QIODevice::ReadWrite) &&
+                lock.setFileTime(QDateTime::currentDateTime().addSecs(-5),
+                                 QFileDevice::FileModificationTime));
+        lock.close();
+        const QStringList before = QDir(home.Folder()).entryList(QDir::Files);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^morvane: .*/best-times\\.json is damaged \\(not "
+                                                "JSON: .*\\); the best times start empty, and it "
+                                                "is kept aside when a result is saved$"));
+        StartedProgram program;
+        QCOMPARE(shownBestTime(program.menu), QString());
+        QCOMPARE(QDir(home.Folder()).entryList(QDir::Files), before);
+
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^morvane: .*/best-times\\.json was damaged \\(not "
                                                 "JSON: .*\\); it is kept as .*"));
-        StartedProgram program;
-        QCOMPARE(shownBestTime(program.menu), QString());
-        QCOMPARE(QDir(home.Folder()).entryList({"best-times.json.damaged-*"}).size(), 1);
         program.playGame(3);
         QCOMPARE(shownBestTime(program.menu), QString("New best time: 3sec !"));
         QCOMPARE(ReadBestTimes(home.File()).entries.size(), 1);
+        const QStringList aside =
+            QDir(home.Folder()).entryList({"best-times.json.damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(home.Folder() + "/" + aside[0]);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        QVERIFY(!QFileInfo::exists(home.File() + ".lock"));
     }
 
     // A click on the line opens the table in a window of its own, modally; it goes once

@@ -51,7 +51,7 @@ TReplay recordGame(bool outside) {
     MessageBoxCatcher messages;
     QTest::keyClick(playground.form, 'g');
     ClickPlayground(playground.form);
-    TimerTesting::AdvanceTimers(3500);
+    SchedulerTesting::AdvanceTime(3500);
     if (outside) PassSeconds(playground.form, 10);
     QTest::keyClick(playground.form, 'g');
     LoseByLeaving(playground.form);

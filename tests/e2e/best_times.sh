@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Best times end to end. A damaged best-times file at the start is kept aside with one
-# line on stderr, and the game plays. A game played until its caption reads 2 seconds and
-# lost by leaving has its result on disk while the loss message is open, so a SIGKILL there
-# loses nothing: after a restart the result is in the file, the menu shows it as the best
-# time, and a click on that line opens the table.
+# Best times end to end. A damaged best-times file at the start, beside the empty lock file
+# of a copy that ended between making and filling it: the start says so in one line on
+# stderr and changes nothing on disk, and the game plays. A game played until its caption
+# reads 2 seconds and lost by leaving keeps the damaged file aside, takes the lock over and
+# has its result on disk while the loss message is open, so a SIGKILL there loses nothing:
+# after a restart the result is in the file, the menu shows it as the best time, and a click
+# on that line opens the table. Then another copy holds the lock while a game is lost: the
+# loss message shows all the same, the result goes to disk once that copy lets go, with the
+# message still open, and a SIGKILL then loses nothing either.
 # shellcheck source=lib/all.sh
 source "$(dirname "$0")/lib/all.sh"
 e2e_begin best_times 120
@@ -16,6 +20,8 @@ TABLE="$DATA/best-times.json"
 BEST_LINE=(485 30 4 204)
 BEST_LINE_COLOUR='#404040'
 DAMAGED='{"version": 1, "bestTimes": [{"seconds": 12, "obj'
+LOCK="$TABLE.lock"
+: "${BEST_TIMES_WRITER:?BEST_TIMES_WRITER must name the test helper best_times_writer}"
 
 # best_line_shot NAME: the menu's best-time line, cropped from a screenshot; sets SHOT.
 best_line_shot() {
@@ -55,6 +61,15 @@ caption_at_least() {
     ((SHOWN_SECONDS >= $1))
 }
 
+# entries: the number of results in the file.
+entries() {
+    grep -c '"seconds": ' "$TABLE" 2>/dev/null
+}
+
+entries_are() {
+    [ "$(entries)" -eq "$1" ]
+}
+
 # The file's entry of a game of SECONDS: seconds, objects, and an ISO 8601 date with offset.
 has_result() {
     grep -Eq "\{\"seconds\": $1, \"objects\": $((5 + $1 / 5)), \"date\": \"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\"\}" "$TABLE"
@@ -81,20 +96,22 @@ same_image() {
     [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]
 }
 
-step "a damaged best-times file before the start"
+step "a damaged best-times file and an empty lock file before the start"
 mkdir -p "$DATA"
 printf '%s' "$DAMAGED" >"$TABLE"
+: >"$LOCK"
 start_morvane
 wait_menu
-step "the damaged file is kept aside under a new name, and stderr says so once"
-wait_for 3 "the damaged file to be kept aside" damaged_kept_aside
-[ ! -e "$TABLE" ] || fail "the damaged file is still in place"
+step "the start says in one line that the file is damaged, and changes nothing on disk"
+wait_for 3 "a line on stderr" grep -q '^morvane: ' "$E2E_WORK/morvane.log"
 if [ "$(game_lines "$E2E_WORK/morvane.log")" -ne 1 ] ||
-    ! grep -q '^morvane: .*/best-times\.json was damaged (not JSON: .*); it is kept as .*/best-times\.json\.damaged-' \
+    ! grep -q '^morvane: .*/best-times\.json is damaged (not JSON: .*); the best times start empty, and it is kept aside when a result is saved$' \
         "$E2E_WORK/morvane.log"; then
-    fail "stderr does not tell of the damaged file in one line"
+    fail "stderr does not tell of the damaged file in one line: $(cat "$E2E_WORK/morvane.log")"
 fi
 log "$(grep '^morvane: ' "$E2E_WORK/morvane.log")"
+[ "$(cat "$TABLE")" = "$DAMAGED" ] || fail "the damaged file has changed"
+[ -e "$LOCK" ] && [ ! -s "$LOCK" ] || fail "the empty lock file has changed"
 best_line_shot empty
 [ "$(colour_count "$SHOT" "$BEST_LINE_COLOUR")" -eq 0 ] || fail "the menu shows a best time with none kept"
 
@@ -114,6 +131,11 @@ RESULT=$SHOWN_SECONDS
 ((RESULT >= 2)) || fail "the game was lost after $RESULT seconds"
 step "the result of $RESULT seconds is on disk while the message is open"
 has_result "$RESULT" || fail "no entry of $RESULT seconds in $(cat "$TABLE" 2>/dev/null)"
+damaged_kept_aside || fail "the damaged file is not kept aside as it was"
+grep -q '^morvane: .*/best-times\.json was damaged (not JSON: .*); it is kept as .*/best-times\.json\.damaged-' \
+    "$E2E_WORK/morvane.log" || fail "stderr does not say where the damaged file went"
+[ "$(game_lines "$E2E_WORK/morvane.log")" -eq 2 ] || fail "stderr: $(cat "$E2E_WORK/morvane.log")"
+[ -z "$(leftovers)" ] || fail "left beside the table: $(leftovers)"
 
 step "SIGKILL while the message is open"
 kill -KILL "$MORVANE_PID"
@@ -146,10 +168,48 @@ activate "$TABLE_WINDOW" || fail "the table window does not take the focus"
 xdotool key Escape
 wait_for 3 "the table window to close" window_absent "Best times"
 
+step "another copy of the game holds the lock"
+mkfifo "$E2E_WORK/holder.in"
+XDG_DATA_HOME="$E2E_WORK/data" "$BEST_TIMES_WRITER" --hold 60000 \
+    <"$E2E_WORK/holder.in" >"$E2E_WORK/holder.log" 2>&1 &
+E2E_SERVER_PIDS+=($!)
+exec 7>"$E2E_WORK/holder.in"
+wait_for 5 "the other copy to hold the lock" grep -qx held "$E2E_WORK/holder.log"
+
+step "a game lost while the other copy holds the lock"
+lose_at_once
+caption_seconds "$(window_name "$PLAYGROUND")"
+SECOND=$SHOWN_SECONDS
+[ "$(entries)" -eq 1 ] || fail "the file changed under the other copy's lock: $(cat "$TABLE")"
+step "the other copy lets go: the result goes to disk with the message still open"
+echo go >&7
+exec 7>&-
+wait_for 5 "the other copy to let go" grep -qx released "$E2E_WORK/holder.log"
+wait_for 5 "the result to be written" entries_are 2
+message_shown || fail "the message closed by itself"
+has_result "$SECOND" || fail "no entry of $SECOND seconds in $(cat "$TABLE")"
+step "SIGKILL while the message is open"
+kill -KILL "$MORVANE_PID"
+wait_for 3 "the killed game to end" process_ended "$MORVANE_PID"
+wait "$MORVANE_PID" 2>/dev/null
+MORVANE_PID=""
+[ "$(entries)" -eq 2 ] && has_result "$RESULT" && has_result "$SECOND" ||
+    fail "a result is gone after the kill: $(cat "$TABLE")"
+[ -z "$(leftovers)" ] || fail "left beside the table: $(leftovers)"
+[ "$(game_lines "$E2E_WORK/morvane.log")" -eq 0 ] || fail "stderr: $(cat "$E2E_WORK/morvane.log")"
+[ -z "$(grep -v -x -e held -e released "$E2E_WORK/holder.log")" ] ||
+    fail "the other copy said: $(cat "$E2E_WORK/holder.log")"
+
+step "restart: the menu still shows the best time of $RESULT seconds"
+start_morvane
+wait_menu
+best_line_shot after-second-restart
+same_image "$RESTARTED" "$SHOT" || fail "the menu's best time changed"
 step "\"Exit\" ends the restarted program with code 0"
 click_in "$MENU" "${EXIT_LABEL_POINT[@]}"
 wait_morvane_exit 5
 [ "$MORVANE_EXIT_CODE" -eq 0 ] || fail "exit code $MORVANE_EXIT_CODE after \"Exit\""
+[ "$(game_lines "$E2E_WORK/morvane.log")" -eq 0 ] || fail "stderr: $(cat "$E2E_WORK/morvane.log")"
 
 # The line reads as it does for a table whose best is the same, and unlike one whose best
 # is a second longer.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The game on native Wayland, in weston nested on the test's X server: the menu, a game in a
 # fresh playground, its clock in the caption, a loss by leaving the playground with the
-# message box, and "Exit" with code 0. Wayland windows cannot place themselves; the game
-# neither fails nor warns for it: its standard error stays empty.
+# message box, a second game left with the mouse button held down (weston tells of the leave
+# only at the release; the message must come before), and "Exit" with code 0. Wayland windows
+# cannot place themselves; the game neither fails nor warns for it: its standard error stays
+# empty.
 # shellcheck source=lib/all.sh
 source "$(dirname "$0")/lib/all.sh"
 e2e_begin wayland 100
@@ -45,9 +47,9 @@ caught_or_clock_ticked() {
     message_open || ! wayland_title_is "$PLAYGROUND_TOPLEVEL" "$IDLE_CAPTION"
 }
 
-# One game up to its first clock tick; returns 1 when a ball caught the resting pointer
-# first (then the message is dismissed).
-first_second() {
+# "Start A New Game" opens a playground that belongs to the menu; sets PLAYGROUND_TOPLEVEL,
+# and PLAYGROUND_X, PLAYGROUND_Y where it shows.
+open_playground_on_weston() {
     step "\"Start A New Game\" opens a playground that belongs to the menu"
     xdotool mousemove $((MENU_X + START_LABEL_POINT[0])) $((MENU_Y + START_LABEL_POINT[1]))
     xdotool click 1
@@ -61,6 +63,12 @@ first_second() {
     PLAYGROUND_X=$FOUND_X
     PLAYGROUND_Y=$FOUND_Y
     log "playground at ${PLAYGROUND_X},${PLAYGROUND_Y}"
+}
+
+# One game up to its first clock tick; returns 1 when a ball caught the resting pointer
+# first (then the message is dismissed).
+first_second() {
+    open_playground_on_weston
 
     step "a click starts the game; the clock shows in the caption"
     start_game $REST_X $REST_Y
@@ -84,6 +92,37 @@ first_second() {
     log "\"$caption\" $((ms - released)) ms after the click"
 }
 
+# Out to the side with more of weston's output, so that the pointer stays on it.
+leave_playground() {
+    if ((PLAYGROUND_X - WESTON_X > WESTON_X + WESTON_WIDTH - PLAYGROUND_X - PLAYGROUND_WIDTH)); then
+        pointer_to -100 $REST_Y
+    else
+        pointer_to $((PLAYGROUND_WIDTH + 100)) $REST_Y
+    fi
+}
+
+# results: the number of results in the best-times file.
+results() {
+    grep -o '"seconds": [0-9]*' "$E2E_WORK/data/morvane/best-times.json" 2>/dev/null | wc -l
+}
+
+# A game with the button going down in the playground; returns 1 when a ball caught the
+# resting pointer first (then the message is dismissed).
+press_in_a_game() {
+    open_playground_on_weston
+    step "a click starts the game, and the button goes down in the playground"
+    start_game $REST_X $REST_Y
+    if wait_for_unless 3 "balls on the playground" message_open balls_drawn && ! message_open; then
+        xdotool mousedown 1
+        return 0
+    fi
+    log "a ball caught the pointer first"
+    wait_loss_message
+    dismiss_loss_message
+    wait_menu_shown
+    return 1
+}
+
 balls_drawn() {
     shot "$WESTON_WINDOW" weston-running
     crop "$SHOT" $PLAYGROUND_WIDTH $PLAYGROUND_HEIGHT $((PLAYGROUND_X - WESTON_X)) \
@@ -104,12 +143,7 @@ done
 wait_for 3 "balls on the playground" balls_drawn
 
 step "leaving the playground loses; the message shows and the clock stands still"
-# Out to the side with more of weston's output, so that the pointer stays on it.
-if ((PLAYGROUND_X - WESTON_X > WESTON_X + WESTON_WIDTH - PLAYGROUND_X - PLAYGROUND_WIDTH)); then
-    pointer_to -100 $REST_Y
-else
-    pointer_to $((PLAYGROUND_WIDTH + 100)) $REST_Y
-fi
+leave_playground
 wait_loss_message
 lost_caption=$(wayland_title "$PLAYGROUND_TOPLEVEL")
 [[ $lost_caption =~ $GAME_CAPTION_PATTERN ]] || fail "caption \"$lost_caption\" after the loss"
@@ -119,6 +153,24 @@ sleep 1.5
 log "message shown with the caption \"$lost_caption\""
 
 step "Return dismisses the message; the playground closes and the menu is back"
+dismiss_loss_message
+wait_menu_shown
+
+for attempt in 1 2 3 4 5 6; do
+    press_in_a_game && break
+    [ "$attempt" -lt 6 ] || fail "a ball caught the resting pointer in every one of 6 games"
+done
+expected=$(($(results) + 1))
+step "with the button down the pointer leaves: the message shows before the button goes up"
+leave_playground
+wait_loss_message
+[ "$(results)" -eq "$expected" ] || fail "$(results) results kept, expected $expected"
+step "the button goes up outside: still one message, one result"
+xdotool mouseup 1
+sleep 1
+wayland_window_titled "$MESSAGE_TITLE" || fail "the message closed as the button went up"
+[ "$FOUND_TOPLEVEL" = "$MESSAGE_TOPLEVEL" ] || fail "another message after the button went up"
+[ "$(results)" -eq "$expected" ] || fail "$(results) results kept, expected $expected"
 dismiss_loss_message
 wait_menu_shown
 

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -69,7 +70,7 @@ class PlaygroundTest : public StrictTest {
         PlaygroundFixture playground;
         GameState.GodMode = true; // nothing ends this game
         ClickPlayground(playground.form);
-        TimerTesting::AdvanceTimers(seconds * 1000);
+        SchedulerTesting::AdvanceTime(seconds * 1000);
         QCOMPARE(playground.form->windowTitle(), caption);
         QCOMPARE(GameState.Seconds, seconds);
         QCOMPARE(GameState.BallCount, 5 + seconds / 5);
@@ -84,13 +85,13 @@ class PlaygroundTest : public StrictTest {
         messages.whileOpen = [&] {
             // The other balls go on ticking inside the message, and each stops itself at its
             // first tick there.
-            TimerTesting::AdvanceTimers(20);
+            SchedulerTesting::AdvanceTime(20);
             for (int i = 1; i < 5; ++i)
                 stoppedWhileOpen += GameState.Balls[std::size_t(i)]->MoveTimer->Enabled() ? 0 : 1;
         };
         GameState.GodMode = true;
         ClickPlayground(playground.form);
-        TimerTesting::AdvanceTimers(3000);
+        SchedulerTesting::AdvanceTime(3000);
         GameState.GodMode = false;
         const QList<TKugel *> balls = CurrentBalls();
 
@@ -113,7 +114,7 @@ class PlaygroundTest : public StrictTest {
             QVERIFY(!ball->MoveTimer->Enabled());
             QCOMPARE(QPoint(ball->vx, ball->vy), QPoint(0, 0));
         }
-        TimerTesting::AdvanceTimers(1000);
+        SchedulerTesting::AdvanceTime(1000);
         QCOMPARE(messages.seen.size(), 1);
     }
 
@@ -122,7 +123,7 @@ class PlaygroundTest : public StrictTest {
         MessageBoxCatcher messages;
         ClickPlayground(playground.form);
         MoveOntoPointer(GameState.Balls[2]);
-        TimerTesting::AdvanceTimers(100);
+        SchedulerTesting::AdvanceTime(100);
         QCOMPARE(messages.seen.size(), 1);
         QCOMPARE(messages.seen[0].text, QString("You managed it for 0sec ..."));
     }
@@ -142,9 +143,91 @@ class PlaygroundTest : public StrictTest {
         ClickPlayground(playground.form);
         LeavePlaygroundTo(playground.form, {-40, 100}); // straight out, with no move in between
         QCOMPARE(GameState.HitPending, lost);
-        TimerTesting::AdvanceTimers(40);
+        SchedulerTesting::AdvanceTime(40);
         QCOMPARE(messages.seen.size(), lost ? 1 : 0);
         QCOMPARE(GameState.BallCount, lost ? 0 : 5);
+    }
+
+    // While a button is held the window system keeps the pointer's events to the playground
+    // after the pointer has gone, and tells of the leave only once the button is released.
+    // The first event outside loses the game, with the button still down, as the leave does
+    // without a button; nothing is drawn for the pointer outside, and the leave that follows
+    // the release loses nothing more: one message, one result.
+    void leavingWithAButtonHeld_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QPoint>("outside");
+        QTest::addColumn<QPoint>("edge"); // the playground's pixel nearest to it
+        QTest::addColumn<bool>("godMode");
+        QTest::newRow("left, over the right edge")
+            << Qt::LeftButton << QPoint(390, 100) << QPoint(381, 100) << false;
+        QTest::newRow("right, through the top")
+            << Qt::RightButton << QPoint(100, -8) << QPoint(100, 0) << false;
+        QTest::newRow("middle, far out to the left")
+            << Qt::MiddleButton << QPoint(-150, 300) << QPoint(0, 300) << false;
+        QTest::newRow("left, just below")
+            << Qt::LeftButton << QPoint(200, 489) << QPoint(200, 488) << false;
+        QTest::newRow("none, as the window system tells")
+            << Qt::NoButton << QPoint(390, 100) << QPoint(381, 100) << false;
+        QTest::newRow("left, in god mode")
+            << Qt::LeftButton << QPoint(390, 100) << QPoint(381, 100) << true;
+    }
+    void leavingWithAButtonHeld() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QPoint, outside);
+        QFETCH(QPoint, edge);
+        QFETCH(bool, godMode);
+        const DataHome home;
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        TForm1 *form = playground.form;
+        int leaves = 0;
+        QObject::connect(form, &TForm::OnMouseLeave, [&] { ++leaves; });
+        GameState.GodMode = godMode;
+        ClickPlayground(form);
+        PassSeconds(form, 2);
+        const QPoint inside(150, 200);
+        QTest::mouseMove(form, inside);
+        bool held = false;
+        const auto release = [&] {
+            if (std::exchange(held, false)) QTest::mouseRelease(form, button, {}, outside);
+        };
+        const auto releaseIfFailed = qScopeGuard(release); // no button stays down for the next test
+        MovePointerTo(form, outside);
+        if (button == Qt::NoButton) {
+            SendLeave(form);
+        } else {
+            QTest::mousePress(form, button, {}, inside);
+            held = true;
+            QTest::mouseMove(form, outside);
+            QTest::mouseMove(form, 2 * outside - edge); // further out
+        }
+        QCOMPARE(GameState.HitPending, !godMode);
+        QCOMPARE(leaves, 1);
+        QCOMPARE(QPoint(GameState.MarkerX, GameState.MarkerY), inside);
+        QCOMPARE(form->Canvas->Pixel(inside.x(), inside.y()), clRed);
+        QCOMPARE(form->Canvas->Pixel(edge.x(), edge.y()), clSilver);
+
+        // The player lets go, with the message open unless god mode keeps the game going; then
+        // the window system tells of the leave.
+        const auto letGo = [&] {
+            release();
+            SendLeave(form);
+        };
+        if (godMode) {
+            SchedulerTesting::AdvanceTime(40);
+            letGo();
+        } else {
+            messages.whileOpen = letGo;
+        }
+        SchedulerTesting::AdvanceTime(40);
+        QCOMPARE(leaves, 1);
+        QCOMPARE(messages.seen.size(), godMode ? 0 : 1);
+        QCOMPARE(GameState.BallCount, godMode ? 5 : 0);
+        SchedulerTesting::AdvanceTime(1000);
+        QCOMPARE(messages.seen.size(), godMode ? 0 : 1);
+        if (!godMode) QCOMPARE(messages.seen[0].text, QString("You managed it for 2sec ..."));
+        QCOMPARE(SecondsOf(ReadBestTimes(home.File()).entries),
+                 godMode ? QList<int>{} : QList<int>{2});
     }
 
     void leavingWhileIdleIsForgottenByTheNextGame() {
@@ -154,7 +237,7 @@ class PlaygroundTest : public StrictTest {
         playground.PointTo(191, 244);
         ClickPlayground(playground.form);
         QVERIFY(!GameState.HitPending);
-        TimerTesting::AdvanceTimers(100);
+        SchedulerTesting::AdvanceTime(100);
         QCOMPARE(GameState.BallCount, 5);
     }
 
@@ -207,7 +290,7 @@ class PlaygroundTest : public StrictTest {
         PlaygroundFixture playground;
         ClickPlayground(playground.form);
         QTest::keyClick(playground.form, 'g');
-        TimerTesting::AdvanceTimers(20);
+        SchedulerTesting::AdvanceTime(20);
         QCOMPARE(playground.form->Canvas->Pixel(10, 10), clRed);
         QTest::keyClick(playground.form, 'g');
         QCOMPARE(playground.form->Canvas->Pixel(10, 10), clSilver);
@@ -243,20 +326,20 @@ class PlaygroundTest : public StrictTest {
         QVERIFY(playground.form->Zeit->Enabled());
 
         // The full game keeps running on its own timers: every ball moves, the clock counts.
-        TimerTesting::AdvanceTimers(2000);
+        SchedulerTesting::AdvanceTime(2000);
         QCOMPARE(GameState.BallCount, 3001);
         QCOMPARE(GameState.Seconds, 100000 + 3001 - 5 + 1 + 2);
         QCOMPARE(TKugel::Alive(), 3001);
-        QCOMPARE(TimerTesting::ArmedTimers(), 3001 + 1);
+        QCOMPARE(SchedulerTesting::ArmedTimers(), 3001 + 1);
         QVERIFY(messages.seen.isEmpty());
 
         // And it is lost like any other, releasing all its balls.
         GameState.GodMode = false;
         GameState.HitPending = true;
-        TimerTesting::AdvanceTimers(20);
+        SchedulerTesting::AdvanceTime(20);
         QCOMPARE(messages.seen.size(), 1);
         QCOMPARE(GameState.BallCount, 0);
-        QCOMPARE(TimerTesting::ArmedTimers(), 0);
+        QCOMPARE(SchedulerTesting::ArmedTimers(), 0);
         ReleaseDeferred();
         QCOMPARE(TKugel::Alive(), 0);
     }
@@ -267,7 +350,7 @@ class PlaygroundTest : public StrictTest {
         MessageBoxCatcher messages;
         GameState.GodMode = true;
         ClickPlayground(playground.form);
-        TimerTesting::AdvanceTimers(6000);
+        SchedulerTesting::AdvanceTime(6000);
         QList<QPointer<TKugel>> balls;
         for (TKugel *ball : CurrentBalls())
             balls.append(ball);
@@ -277,7 +360,7 @@ class PlaygroundTest : public StrictTest {
         QCOMPARE(GameState.BallCount, 0);
         QCOMPARE(GameState.Seconds, 0);
         QVERIFY(!playground.form->Zeit->Enabled());
-        QCOMPARE(TimerTesting::ArmedTimers(), 0); // no ball runs on
+        QCOMPARE(SchedulerTesting::ArmedTimers(), 0); // no ball runs on
         for (const QPointer<TKugel> &ball : balls)
             QCOMPARE(QPoint(ball->vx, ball->vy), QPoint(0, 0));
         QCOMPARE(std::count(GameState.Balls.begin(), GameState.Balls.end(), nullptr),
@@ -288,7 +371,7 @@ class PlaygroundTest : public StrictTest {
         QVERIFY(GameState.Form1.isNull());
         for (const QPointer<TKugel> &ball : balls)
             QVERIFY(ball.isNull());
-        TimerTesting::AdvanceTimers(2000);
+        SchedulerTesting::AdvanceTime(2000);
         QVERIFY(messages.seen.isEmpty());
     }
 
@@ -303,7 +386,7 @@ class PlaygroundTest : public StrictTest {
         QFETCH(int, millisecondsWhileOpen);
         PlaygroundFixture playground;
         MessageBoxCatcher messages;
-        messages.whileOpen = [&] { TimerTesting::AdvanceTimers(millisecondsWhileOpen); };
+        messages.whileOpen = [&] { SchedulerTesting::AdvanceTime(millisecondsWhileOpen); };
         ClickPlayground(playground.form);
         QList<QPointer<TKugel>> balls;
         for (TKugel *ball : CurrentBalls())
@@ -315,7 +398,7 @@ class PlaygroundTest : public StrictTest {
         QCOMPARE(messages.seen.size(), 1);
         QVERIFY(!balls[3].isNull()); // still alive: its tick only just returned
         QCOMPARE(playground.form->Canvas->Pixel(loser->x, loser->y), loser->Farbe);
-        QCOMPARE(TimerTesting::ArmedTimers(), 0);
+        QCOMPARE(SchedulerTesting::ArmedTimers(), 0);
         QCOMPARE(GameState.Balls[0], nullptr);
         ReleaseDeferred();
         for (const QPointer<TKugel> &ball : balls)
@@ -332,7 +415,7 @@ class PlaygroundTest : public StrictTest {
         TForm1 *form = playground.form;
         GameState.GodMode = true;
         ClickPlayground(form);
-        TimerTesting::AdvanceTimers(2000);
+        SchedulerTesting::AdvanceTime(2000);
         for (qreal factor : {2.0, 1.0}) {
             QScreen *screen = ScreenScaledBy(factor);
             form->move(screen->geometry().topLeft() + QPoint(60, 40));
@@ -340,11 +423,11 @@ class PlaygroundTest : public StrictTest {
             QCOMPARE(form->screen(), screen);
             QCOMPARE(form->size(), QSize(382, 489));
             QCOMPARE(form->windowHandle()->size(), QSize(382, 489));
-            TimerTesting::AdvanceTimers(40); // the balls move on the new screen
+            SchedulerTesting::AdvanceTime(40); // the balls move on the new screen
             // Held still for a moment, so that their last move is shown too.
             for (TKugel *ball : CurrentBalls())
                 ball->MoveTimer->SetEnabled(false);
-            TimerTesting::AdvanceTimers(form->FramePeriod() + 1ms);
+            SchedulerTesting::AdvanceTime(form->FramePeriod() + 1ms);
             QCOMPARE(form->Canvas->Image().size(), QSize(382, 489) * factor);
             const QString difference =
                 SurfaceDifferences(WindowSurface(form), form->Canvas->Image());
@@ -363,8 +446,8 @@ class PlaygroundTest : public StrictTest {
         QVERIFY(GameState.Form1.isNull());
         Tick(balls[0]);
         QVERIFY(!balls[0]->MoveTimer->Enabled());
-        TimerTesting::AdvanceTimers(20);
-        QCOMPARE(TimerTesting::ArmedTimers(), 0);
+        SchedulerTesting::AdvanceTime(20);
+        QCOMPARE(SchedulerTesting::ArmedTimers(), 0);
     }
 };
 

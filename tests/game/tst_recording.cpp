@@ -179,7 +179,7 @@ class RecordingTest : public StrictTest {
         TBestTimes session; // both games in one session: each fixture starts the game afresh
         for (int seconds : {5, 8}) {
             PlaygroundFixture playground;
-            BestTimes = session;
+            BestTimes = std::move(session);
             MessageBoxCatcher messages;
             ClickPlayground(playground.form);
             PassSeconds(playground.form, seconds);
@@ -187,7 +187,7 @@ class RecordingTest : public StrictTest {
             QCOMPARE(messages.seen.size(), 1);
             QCOMPARE(messages.seen[0].text, QString("You managed it for %1sec ...").arg(seconds));
             QVERIFY(!playground.form || !playground.form->isVisible());
-            session = BestTimes;
+            session = std::move(BestTimes);
         }
         QVERIFY(session.Unsaved());
         QCOMPARE(SecondsOf(session.Table()), (QList<int>{8, 5}));

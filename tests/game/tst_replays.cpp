@@ -82,11 +82,11 @@ Played play(const Script &script, std::uint64_t seed) {
             ClickPlayground(form);
             break;
         case Act::Wait:
-            TimerTesting::AdvanceTimers(act.a);
+            SchedulerTesting::AdvanceTime(act.a);
             break;
         case Act::Late:
-            TimerTesting::AdvanceTimersLate(std::chrono::milliseconds(act.a),
-                                            std::chrono::milliseconds(act.b));
+            SchedulerTesting::AdvanceTimeLate(std::chrono::milliseconds(act.a),
+                                              std::chrono::milliseconds(act.b));
             break;
         case Act::Key:
             QTest::keyClick(form, char(act.a));
@@ -97,19 +97,19 @@ Played play(const Script &script, std::uint64_t seed) {
         case Act::Sweep:
             for (int ms = 0; ms < act.a && playground.form; ++ms) {
                 movePointer(form, {191 + (ms * 7) % 60 - 30, 244 + (ms * 3) % 40 - 20});
-                TimerTesting::AdvanceTimers(1);
+                SchedulerTesting::AdvanceTime(1);
             }
             break;
         case Act::OntoBall: {
             if (GameState.BallCount == 0) break;
             const TKugel *ball = GameState.Balls[std::size_t(act.a % GameState.BallCount)];
             movePointer(form, {ball->x, ball->y});
-            TimerTesting::AdvanceTimers(40);
+            SchedulerTesting::AdvanceTime(40);
             break;
         }
         case Act::Leave:
             LeavePlaygroundTo(form, {-30, 100});
-            TimerTesting::AdvanceTimers(40);
+            SchedulerTesting::AdvanceTime(40);
             break;
         case Act::Close:
             CloseByFrame(form);
@@ -166,9 +166,10 @@ class ReplaysTest : public StrictTest {
             << Script{key('g'), click(),  key('c'),   wait(700), key('G'), key('C'),
                       key('x'), key(' '), wait(1400), key('c'),  key('g'), leave()}
             << int(TGameEnd::Lost) << 2;
+        // Leaving counts once until the pointer is back: it comes back before the last leave.
         QTest::newRow("god mode on and off")
-            << Script{click(), key('g'),   wait(3000), ontoBall(1), ontoBall(3),
-                      leave(), wait(2000), key('g'),   wait(200),   leave()}
+            << Script{click(),    key('g'),       wait(3000), ontoBall(1), ontoBall(3), leave(),
+                      wait(2000), move(191, 244), key('g'),   wait(200),   leave()}
             << int(TGameEnd::Lost) << 5;
         QTest::newRow("the colour flash and a new ball")
             << Script{key('g'), key('c'),  click(),  wait(6100),
@@ -241,7 +242,7 @@ class ReplaysTest : public StrictTest {
         GameState.MarkerX = 77;
         RandSeed(99);
         const TRandomState random = RandomState();
-        const int armed = TimerTesting::ArmedTimers();
+        const int armed = SchedulerTesting::ArmedTimers();
         {
             TResimulation game(played.replay);
             game.RunUntil(700);
@@ -249,12 +250,12 @@ class ReplaysTest : public StrictTest {
             QVERIFY(GameState.GodMode);
             QCOMPARE(GameState.MarkerX, 77);
             QCOMPARE(RandomState(), random);
-            QCOMPARE(TimerTesting::ArmedTimers(), armed);
+            QCOMPARE(SchedulerTesting::ArmedTimers(), armed);
             game.RunToEnd();
             QVERIFY(game.Matches());
         }
         QCOMPARE(RandomState(), random);
-        QCOMPARE(TimerTesting::ArmedTimers(), armed);
+        QCOMPARE(SchedulerTesting::ArmedTimers(), armed);
         GameState = TGameState{};
     }
 

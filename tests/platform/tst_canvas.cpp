@@ -138,6 +138,8 @@ class CanvasTest : public StrictTest {
     Q_OBJECT
 
   private slots:
+    void initTestCase() { QuietPlatformNotices(); }
+
     void rectangleLeavesRightAndBottomEdges() {
         SilverForm form;
         TCanvas *c = form.Canvas;
@@ -345,8 +347,8 @@ class CanvasTest : public StrictTest {
         showOn(form, factor);
         QCOMPARE(form.devicePixelRatioF(), factor);
         kSequences[sequence].draw(*form.Canvas,
-                                  [&] { TimerTesting::AdvanceTimers(frameTime(form)); });
-        TimerTesting::AdvanceTimers(frameTime(form));
+                                  [&] { SchedulerTesting::AdvanceTime(frameTime(form)); });
+        SchedulerTesting::AdvanceTime(frameTime(form));
         const QString difference = SurfaceDifferences(WindowSurface(&form), form.Canvas->Image());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
@@ -359,7 +361,7 @@ class CanvasTest : public StrictTest {
         form.Canvas->Brush.Color = clLime;
         form.Canvas->Rectangle(40, 30, 60, 50);
         const long before = form.FramesPresented();
-        TimerTesting::AdvanceTimers(frameTime(form));
+        SchedulerTesting::AdvanceTime(frameTime(form));
         QCOMPARE(form.FramesPresented(), before + 1);
         QCOMPARE(WindowSurface(&form).pixelColor(50, 40), QColor(0, 255, 0));
     }
@@ -372,14 +374,14 @@ class CanvasTest : public StrictTest {
         showOn(form, 1);
         QCOMPARE(form.FramePeriod(), std::chrono::nanoseconds(16'666'667)); // a 60 Hz screen
         drawBox(form, {10, 10}, clLime);
-        TimerTesting::AdvanceTimers(0ms); // shown now: the last frame was long ago
+        SchedulerTesting::AdvanceTime(0ms); // shown now: the last frame was long ago
         const long before = form.FramesPresented();
 
         drawBox(form, {30, 30}, clRed);
-        TimerTesting::AdvanceTimers(form.FramePeriod() - 2ms);
+        SchedulerTesting::AdvanceTime(form.FramePeriod() - 2ms);
         QCOMPARE(form.FramesPresented(), before);
         QCOMPARE(WindowSurface(&form).pixelColor(35, 35), QColor(0xc0, 0xc0, 0xc0));
-        TimerTesting::AdvanceTimers(2ms);
+        SchedulerTesting::AdvanceTime(2ms);
         QCOMPARE(form.FramesPresented(), before + 1);
         QCOMPARE(WindowSurface(&form).pixelColor(35, 35), QColor(255, 0, 0));
     }
@@ -393,12 +395,12 @@ class CanvasTest : public StrictTest {
         QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
             drawBox(form, {x, y}, clRed);
         });
-        TimerTesting::AdvanceTimers(frameTime(form));
+        SchedulerTesting::AdvanceTime(frameTime(form));
         const long before = form.FramesPresented();
         for (int i = 0; i < 1000; ++i)
             QTest::mouseMove(&form, {10 + i % 70, 10 + i % 50});
         QCOMPARE(form.FramesPresented(), before); // nothing shown while events are handled
-        TimerTesting::AdvanceTimers(0ms);
+        SchedulerTesting::AdvanceTime(0ms);
         QCOMPARE(form.FramesPresented(), before + 1);
         QCOMPARE(WindowSurface(&form).pixelColor(999 % 70 + 15, 999 % 50 + 15), QColor(255, 0, 0));
     }
@@ -411,13 +413,13 @@ class CanvasTest : public StrictTest {
         QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
             drawBox(form, {x, y}, clRed);
         });
-        TimerTesting::AdvanceTimers(0ms); // the last frame is now
-        drawBox(form, {10, 10}, clLime);  // movement
+        SchedulerTesting::AdvanceTime(0ms); // the last frame is now
+        drawBox(form, {10, 10}, clLime);    // movement
         QTest::mouseMove(&form, {60, 50});
-        TimerTesting::AdvanceTimers(0ms);
+        SchedulerTesting::AdvanceTime(0ms);
         QCOMPARE(WindowSurface(&form).pixelColor(65, 55), QColor(255, 0, 0));
         QCOMPARE(WindowSurface(&form).pixelColor(15, 15), QColor(0xc0, 0xc0, 0xc0));
-        TimerTesting::AdvanceTimers(form.FramePeriod());
+        SchedulerTesting::AdvanceTime(form.FramePeriod());
         QCOMPARE(WindowSurface(&form).pixelColor(15, 15), QColor(0, 255, 0));
     }
 
@@ -435,10 +437,51 @@ class CanvasTest : public StrictTest {
             shownAtTick = WindowSurface(&form).pixelColor(45, 45);
             drawBox(form, {40, 40}, clLime); // over the input's drawing
         };
-        TimerTesting::AdvanceTimers(19ms);
+        SchedulerTesting::AdvanceTime(19ms);
         QTest::mouseMove(&form, {40, 40});
-        TimerTesting::AdvanceTimers(1ms); // the tick's pass
+        SchedulerTesting::AdvanceTime(1ms); // the tick's pass
         QCOMPARE(shownAtTick, QColor(255, 0, 0));
+    }
+
+    // An input handler may open a modal loop, a window or a message. The ticks that run in
+    // that loop answer no input: what they draw keeps the display's pace, also when more
+    // input comes to the form meanwhile. What the handler draws once the loop has returned
+    // answers its input again and is shown at once.
+    void ticksInALoopOpenedByInputArePaced() {
+        ManualClock clock;
+        SilverForm form, dialog;
+        showOn(form, 1);
+        SchedulerTesting::AdvanceTime(1s); // the last frame is long ago
+        TTimer tick;
+        tick.SetInterval(10); // closer together than frames
+        int ticks = 0;
+        tick.OnTimer = [&](TObject *) { drawBox(form, {10 + 20 * ticks++, 10}, clLime); };
+        QObject::connect(&form, &TForm::OnClick, [&] {
+            dialog.ShowModal();
+            drawBox(form, {60, 50}, clRed);
+        });
+        const auto shown = [&](QPoint at) {
+            return WindowSurface(&form).pixelColor(at + QPoint(5, 5));
+        };
+        const QColor silver(0xc0, 0xc0, 0xc0), lime(0, 255, 0), red(255, 0, 0);
+
+        InsideModal<TForm>(
+            [&] {
+                QTest::mouseClick(&form, Qt::LeftButton, {}, {5, 70});
+            },
+            [&](TForm *modal) {
+                SchedulerTesting::AdvanceTime(10ms); // shown with its tick
+                QCOMPARE(shown({10, 10}), lime);
+                SchedulerTesting::AdvanceTime(10ms); // 10 ms after that frame
+                SendLeave(&form);                    // input that draws nothing
+                SchedulerTesting::AdvanceTime(0ms);
+                QCOMPARE(shown({30, 10}), silver); // the second tick waits for its frame
+                SchedulerTesting::AdvanceTime(form.FramePeriod() - 10ms);
+                QCOMPARE(shown({30, 10}), lime);
+                modal->Close();
+            });
+        SchedulerTesting::AdvanceTime(0ms);
+        QCOMPARE(shown({60, 50}), red);
     }
 
     // Outside the tests the loop shows input when it is about to sleep, without a wakeup of

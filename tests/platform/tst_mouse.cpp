@@ -119,9 +119,9 @@ class MouseTest : public StrictTest {
         FollowingPointer following(20ms);
         WindowUnderPointer w;
         QTest::mouseMove(w.window(), {150, 120});
-        TimerTesting::AdvanceTimers(19ms);
+        SchedulerTesting::AdvanceTime(19ms);
         QCOMPARE(at(Mouse.CursorPos()), w.global({150, 120})); // still trusted
-        TimerTesting::AdvanceTimers(1ms);
+        SchedulerTesting::AdvanceTime(1ms);
         const long reads = MouseTesting::ServerReads();
         QCOMPARE(at(Mouse.CursorPos()), w.server());
         QCOMPARE(MouseTesting::ServerReads(), reads + 1);

@@ -22,7 +22,7 @@ struct Recorder {
     void run(int milliseconds) {
         for (int i = 0; i < milliseconds; ++i) {
             ++now;
-            TimerTesting::AdvanceTimers(1);
+            SchedulerTesting::AdvanceTime(1);
         }
     }
 };
@@ -51,10 +51,10 @@ std::vector<int> tickOrder(int lateness) {
         addBall(); // armed inside the clock's tick: from its deadline, however late it ran
     };
     if (lateness == 0)
-        TimerTesting::AdvanceTimers(420);
+        SchedulerTesting::AdvanceTime(420);
     else
-        TimerTesting::AdvanceTimersLate(std::chrono::milliseconds(420),
-                                        std::chrono::milliseconds(lateness));
+        SchedulerTesting::AdvanceTimeLate(std::chrono::milliseconds(420),
+                                          std::chrono::milliseconds(lateness));
     return order;
 }
 } // namespace
@@ -89,11 +89,11 @@ class TimerTest : public StrictTest {
         other.OnTimer = [&](TObject *) { ++otherTicks; };
         opener.OnTimer = [&](TObject *) {
             opener.SetEnabled(false);
-            TimerTesting::AdvanceTimers(100); // now 110: the other ticked at 30, 60 and 90
+            SchedulerTesting::AdvanceTime(100); // now 110: the other ticked at 30, 60 and 90
         };
-        TimerTesting::AdvanceTimers(10);
+        SchedulerTesting::AdvanceTime(10);
         QCOMPARE(otherTicks, 3);
-        TimerTesting::AdvanceTimers(10); // 120
+        SchedulerTesting::AdvanceTime(10); // 120
         QCOMPARE(otherTicks, 4);
     }
 
@@ -139,14 +139,14 @@ class TimerTest : public StrictTest {
             timers.push_back(std::make_unique<TTimer>());
             timers.back()->SetInterval(20);
             timers.back()->OnTimer = [&counts, i](TObject *) { ++counts[std::size_t(i)]; };
-            if (i % 100 == 0) TimerTesting::AdvanceTimers(1); // spread the phases
+            if (i % 100 == 0) SchedulerTesting::AdvanceTime(1); // spread the phases
         }
-        QCOMPARE(TimerTesting::ArmedTimers(), 3001);
-        TimerTesting::AdvanceTimers(1000);
+        QCOMPARE(SchedulerTesting::ArmedTimers(), 3001);
+        SchedulerTesting::AdvanceTime(1000);
         for (int c : counts)
             QVERIFY(c == 50 || c == 51);
         timers.clear();
-        QCOMPARE(TimerTesting::ArmedTimers(), 0);
+        QCOMPARE(SchedulerTesting::ArmedTimers(), 0);
     }
 
     // A tick due less than a millisecond after a pass begins runs in that pass, that
@@ -171,16 +171,17 @@ class TimerTest : public StrictTest {
         first.OnTimer = [&](TObject *) { ++firstTicks; };
         second.OnTimer = [&](TObject *) { ++secondTicks; };
         first.SetInterval(20);
-        TimerTesting::AdvanceTimers(microseconds(gapMicroseconds));
+        SchedulerTesting::AdvanceTime(microseconds(gapMicroseconds));
         second.SetInterval(20);
 
         for (int period = 1; period <= 3; ++period) {
             // Up to the first timer's deadline.
-            TimerTesting::AdvanceTimers(microseconds(20'000 - (period == 1 ? gapMicroseconds : 0)));
+            SchedulerTesting::AdvanceTime(
+                microseconds(20'000 - (period == 1 ? gapMicroseconds : 0)));
             QCOMPARE(firstTicks, period);
             QCOMPARE(secondTicks, together ? period : period - 1);
         }
-        TimerTesting::AdvanceTimers(microseconds(gapMicroseconds));
+        SchedulerTesting::AdvanceTime(microseconds(gapMicroseconds));
         QCOMPARE(secondTicks, 3);
     }
 
@@ -204,14 +205,14 @@ class TimerTest : public StrictTest {
         slow.OnTimer = [&](TObject *) { ++slowTicks; };
         fast.SetInterval(20);
         slow.SetInterval(1000);
-        TimerTesting::AdvanceTimers(900);
+        SchedulerTesting::AdvanceTime(900);
         QCOMPARE(fastTicks, 45);
         const auto before = Scheduler::TimerNow();
-        TimerTesting::AdvanceTimersLate(std::chrono::seconds(5), std::chrono::seconds(5));
+        SchedulerTesting::AdvanceTimeLate(std::chrono::seconds(5), std::chrono::seconds(5));
         QVERIFY2(fastTicks - 45 <= 4, qPrintable(QString::number(fastTicks)));
         QCOMPARE(slowTicks, 0); // its second has not come in the timers' time
         QVERIFY(Scheduler::TimerNow() - before < std::chrono::milliseconds(100));
-        TimerTesting::AdvanceTimers(100); // and on from there
+        SchedulerTesting::AdvanceTime(100); // and on from there
         QCOMPARE(slowTicks, 1);
     }
 

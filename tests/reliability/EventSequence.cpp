@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <array>
+#include <optional>
 #include <random>
 
 using namespace std::chrono_literals;
@@ -86,6 +87,164 @@ QList<TKugel *> runningBalls() {
     return running;
 }
 
+// What one look at the game sees. Counts of timers and balls are those of the run: what an
+// earlier failing run left behind is not counted.
+struct Sight {
+    int balls = 0;         // GameState.BallCount
+    int filledEntries = 0; // entries of the table of balls that hold one
+    int firstGap = -1;     // the first empty entry below BallCount
+    int seconds = 0;
+    bool godMode = false;
+    int messages = 0;               // message boxes shown
+    QMessageBox *message = nullptr; // the last of them
+    TForm1 *playground = nullptr;   // the open one
+    int playgroundsAlive = 0;       // the menu's, open or not
+    bool form1Closed = false;       // Form1 refers to a playground that is not open
+    int runningBalls = 0;
+    bool clockRuns = false;
+    int armedTimers = 0;
+    int ballsAlive = 0;
+    int recorded = 0; // results the best times have recorded
+};
+
+// A game followed from one look to the next.
+struct Game {
+    int recordedBefore = 0; // results recorded before it started
+    int messages = 0;       // loss messages it showed
+    bool godModeSeen = false;
+};
+
+// A game that has ended since the last look.
+struct EndedGame {
+    Act by; // the last step: Dismiss for a loss, CloseFrame for a closed playground
+    int messages = 0;
+    int recorded = 0; // results recorded while it ran
+    bool godModeSeen = false;
+};
+
+// What the bookkeeping learned at a look.
+struct News {
+    std::optional<EndedGame> ended;
+    bool messageOpened = false; // a loss message opened since the last look
+    int messagesInGame = 0;     // in the running game, that one included
+};
+
+// The checks: each an invariant of the game, returning what is wrong, or an empty text.
+
+// The table holds BallCount balls, in its first entries, none beyond.
+QString checkBallTable(const Sight &s) {
+    if (s.balls != 0 && (s.balls < kStartingBalls || s.balls > TGameState::Capacity))
+        return QString("BallCount is %1").arg(s.balls);
+    if (s.filledEntries != s.balls)
+        return QString("%1 filled entries for BallCount %2").arg(s.filledEntries).arg(s.balls);
+    if (s.firstGap >= 0) return QString("entry %1 is empty").arg(s.firstGap);
+    return {};
+}
+
+// At most one message and one playground, and Form1 is the open one.
+QString checkWindows(const Sight &s) {
+    if (s.messages > 1) return QString("%1 messages open").arg(s.messages);
+    const int open = s.playground ? 1 : 0;
+    if (s.playgroundsAlive > open)
+        return QString("%1 playgrounds alive, %2 open").arg(s.playgroundsAlive).arg(open);
+    if (s.form1Closed) return "Form1 refers to a closed playground";
+    return {};
+}
+
+// No game: nothing runs. A game: its playground is open, and its clock and all its balls run
+// until the loss shows, when the clock stops.
+QString checkRunning(const Sight &s) {
+    if (s.balls == 0) {
+        if (s.seconds != 0) return QString("no game, %1 seconds").arg(s.seconds);
+        if (s.message) return "a message without a game";
+        if (s.clockRuns) return "the clock runs without a game";
+    } else if (!s.playground) {
+        return "a game runs without an open playground";
+    } else if (s.message) {
+        if (s.clockRuns) return "the clock runs while the loss is shown";
+    } else {
+        if (!s.clockRuns) return "a running game's clock is stopped";
+        if (s.runningBalls != s.balls)
+            return QString("%1 of %2 balls run").arg(s.runningBalls).arg(s.balls);
+    }
+    return {};
+}
+
+// A timer is armed for each running ball and for the running clock, no more.
+QString checkTimers(const Sight &s) {
+    if (s.armedTimers != s.runningBalls + (s.clockRuns ? 1 : 0))
+        return QString("%1 timers armed for %2 running balls and the clock %3")
+            .arg(s.armedTimers)
+            .arg(s.runningBalls)
+            .arg(s.clockRuns ? "on" : "off");
+    return {};
+}
+
+// The balls alive are those of the game: a finished game's are released.
+QString checkBallsAlive(const Sight &s) {
+    if (s.ballsAlive != s.balls)
+        return QString("%1 balls alive for %2 in the game").arg(s.ballsAlive).arg(s.balls);
+    return {};
+}
+
+// The clock adds a ball every five seconds until the table is full.
+QString checkNewBalls(const Sight &s) {
+    if (s.balls == 0) return {};
+    const int expected =
+        std::min(kStartingBalls + s.seconds / kSecondsPerNewBall, TGameState::Capacity);
+    if (s.balls != expected)
+        return QString("%1 balls after %2 seconds, expected %3")
+            .arg(s.balls)
+            .arg(s.seconds)
+            .arg(expected);
+    return {};
+}
+
+// The caption shows the seconds and the balls once the clock has counted one.
+QString checkCaption(const Sight &s) {
+    if (s.balls == 0 || !s.playground) return {};
+    const QString expected = s.seconds == 0
+                                 ? QString("Click on Playground to start !")
+                                 : QString("Time: %1sec Objects: %2").arg(s.seconds).arg(s.balls);
+    if (s.playground->Caption() != expected)
+        return QString("the caption reads \"%1\", expected \"%2\"")
+            .arg(s.playground->Caption(), expected);
+    return {};
+}
+
+// A game ends by a dismissed loss message, its only one, or by closing the playground, with
+// none; it records its result when it is lost without god mode, else nothing.
+QString checkGameEnd(const News &news) {
+    if (!news.ended) return {};
+    const EndedGame &game = *news.ended;
+    if (game.by == Act::Dismiss && game.messages != 1)
+        return QString("a lost game showed %1 messages").arg(game.messages);
+    if (game.recorded != game.messages * (game.godModeSeen ? 0 : 1))
+        return QString("%1 results recorded for a game %2 god mode, %3")
+            .arg(game.recorded)
+            .arg(game.godModeSeen ? "with" : "without")
+            .arg(game.messages ? "lost" : "closed");
+    if (game.by == Act::CloseFrame && game.messages != 0) return "a closed game showed a message";
+    if (game.by != Act::Dismiss && game.by != Act::CloseFrame) return "the game ended by itself";
+    return {};
+}
+
+// The game that has ended plays again exactly from its replay.
+QString checkReplay(const News &news) {
+    return news.ended ? replayed() : QString();
+}
+
+// A game shows one loss message, with the seconds it lasted, titled with the program's title.
+QString checkLossMessage(const Sight &s, const News &news) {
+    if (!news.messageOpened) return {};
+    if (news.messagesInGame > 1) return "a second loss message in one game";
+    const QString expected = QString("You managed it for %1sec ...").arg(s.seconds);
+    if (s.message->text() != expected || s.message->windowTitle() != "Mor-Vane")
+        return QString("message \"%1\" titled \"%2\", expected \"%3\"")
+            .arg(s.message->text(), s.message->windowTitle(), expected);
+    return {};
+}
+
 // One run of a sequence. Each step is posted to the event loop, so that it runs inside
 // whatever modal loop is current. A step that ends a modal loop posts no successor: the
 // step that opened that loop posts it once the loop has returned, so that the next step
@@ -99,10 +258,10 @@ class Run {
         ResetGameState();
         // Whatever an earlier failing run left ticking stops now, with no playground to
         // draw on, and what it left alive is not counted against this run.
-        TimerTesting::AdvanceTimers(1000);
+        SchedulerTesting::AdvanceTime(1000);
         ReleaseDeferred();
         aliveBefore_ = TKugel::Alive();
-        armedBefore_ = TimerTesting::ArmedTimers();
+        armedBefore_ = SchedulerTesting::ArmedTimers();
         RandSeed(seed_);
         QEventLoop loop;
         loop_ = &loop;
@@ -213,12 +372,12 @@ class Run {
             return false;
         case Act::AdvanceTime:
         case Act::ClockSecond:
-            TimerTesting::AdvanceTimers(args.milliseconds);
+            SchedulerTesting::AdvanceTime(args.milliseconds);
             return false;
         case Act::Seconds: {
             const long running = std::max<long>(1, long(runningBalls().size()));
             const long affordable = kBallTicksPerStep / running * kBallTickMilliseconds;
-            TimerTesting::AdvanceTimers(int(std::min<long>(args.milliseconds, affordable)));
+            SchedulerTesting::AdvanceTime(int(std::min<long>(args.milliseconds, affordable)));
             return false;
         }
         case Act::TickBall: {
@@ -248,111 +407,67 @@ class Run {
         return false;
     }
 
-    // The game as it must be whenever control is back in an event loop.
+    // The game as it must be whenever control is back in an event loop: what is seen now,
+    // and what the games since the last look went through.
     QString check() {
-        const int n = GameState.BallCount;
-        if (n != 0 && (n < 5 || n > TGameState::Capacity)) return QString("BallCount is %1").arg(n);
-        int filled = 0;
-        for (TKugel *ball : GameState.Balls)
-            filled += ball ? 1 : 0;
-        if (filled != n) return QString("%1 filled entries for BallCount %2").arg(filled).arg(n);
-        for (int i = 0; i < n; ++i)
-            if (!GameState.Balls[std::size_t(i)]) return QString("entry %1 is empty").arg(i);
-
-        const QList<QMessageBox *> boxes = ShownMessages();
-        if (boxes.size() > 1) return QString("%1 messages open").arg(boxes.size());
-        QMessageBox *box = boxes.isEmpty() ? nullptr : boxes.last();
-        TForm1 *form = openPlayground();
-        const QList<TForm1 *> playgrounds =
-            menu_->findChildren<TForm1 *>(Qt::FindDirectChildrenOnly);
-        if (playgrounds.size() > (form ? 1 : 0))
-            return QString("%1 playgrounds alive, %2 open")
-                .arg(playgrounds.size())
-                .arg(form ? 1 : 0);
-        if (GameState.Form1 && GameState.Form1 != form)
-            return "Form1 refers to a closed playground";
-
-        const int running = int(runningBalls().size());
-        const bool clock = form && form->Zeit->Enabled();
-        if (n == 0) {
-            if (GameState.Seconds != 0)
-                return QString("no game, %1 seconds").arg(GameState.Seconds);
-            if (box) return "a message without a game";
-            if (clock) return "the clock runs without a game";
-        } else if (!form) {
-            return "a game runs without an open playground";
-        } else if (box) {
-            if (clock) return "the clock runs while the loss is shown";
-        } else {
-            if (!clock) return "a running game's clock is stopped";
-            if (running != n) return QString("%1 of %2 balls run").arg(running).arg(n);
-        }
-        const int armed = TimerTesting::ArmedTimers() - armedBefore_;
-        if (armed != running + (clock ? 1 : 0))
-            return QString("%1 timers armed for %2 running balls and the clock %3")
-                .arg(armed)
-                .arg(running)
-                .arg(clock ? "on" : "off");
-        const int alive = TKugel::Alive() - aliveBefore_;
-        if (alive != n) return QString("%1 balls alive for %2 in the game").arg(alive).arg(n);
-
-        // The clock adds a ball every five seconds until the table is full, and the caption
-        // shows its count.
-        if (n > 0) {
-            const int expected = std::min(kStartingBalls + GameState.Seconds / kSecondsPerNewBall,
-                                          TGameState::Capacity);
-            if (n != expected)
-                return QString("%1 balls after %2 seconds, expected %3")
-                    .arg(n)
-                    .arg(GameState.Seconds)
-                    .arg(expected);
-            const QString caption =
-                GameState.Seconds == 0
-                    ? QString("Click on Playground to start !")
-                    : QString("Time: %1sec Objects: %2").arg(GameState.Seconds).arg(n);
-            if (form->Caption() != caption)
-                return QString("the caption reads \"%1\", expected \"%2\"")
-                    .arg(form->Caption(), caption);
-        }
-
-        // Games and their messages.
-        tally_.mostBalls = std::max<long>(tally_.mostBalls, n);
-        tally_.mostSeconds = std::max<long>(tally_.mostSeconds, GameState.Seconds);
-        mostBalls_ = std::max(mostBalls_, n);
-        if (n > 0 && !gameOn_) {
-            gameOn_ = true;
-            messages_ = 0;
-            recordedBefore_ = BestTimes.Recorded();
-            godModeSeen_ = false;
-            ++tally_.games;
-        } else if (n == 0 && gameOn_) {
-            gameOn_ = false;
-            ++(lastAct_ == Act::Dismiss ? tally_.losses : tally_.closes);
-            if (lastAct_ == Act::Dismiss && messages_ != 1)
-                return QString("a lost game showed %1 messages").arg(messages_);
-            if (BestTimes.Recorded() != recordedBefore_ + messages_ * (godModeSeen_ ? 0 : 1))
-                return QString("%1 results recorded for a game %2 god mode, %3")
-                    .arg(BestTimes.Recorded() - recordedBefore_)
-                    .arg(godModeSeen_ ? "with" : "without")
-                    .arg(messages_ ? "lost" : "closed");
-            if (lastAct_ == Act::CloseFrame && messages_ != 0)
-                return "a closed game showed a message";
-            if (lastAct_ != Act::Dismiss && lastAct_ != Act::CloseFrame)
-                return "the game ended by itself";
-            if (const QString fault = replayed(); !fault.isEmpty()) return fault;
-            ++tally_.replayed;
-        }
-        if (n > 0 && GameState.GodMode) godModeSeen_ = true;
-        if (box && !messageOpen_) {
-            ++messages_;
-            if (messages_ > 1) return "a second loss message in one game";
-            const QString expected = QString("You managed it for %1sec ...").arg(GameState.Seconds);
-            if (box->text() != expected || box->windowTitle() != "Mor-Vane")
-                return QString("message \"%1\" titled \"%2\", expected \"%3\"")
-                    .arg(box->text(), box->windowTitle(), expected);
-        }
-        messageOpen_ = box != nullptr;
+        const Sight now = look();
+        const News news = follow(now);
+        for (const QString &fault :
+             {checkBallTable(now), checkWindows(now), checkRunning(now), checkTimers(now),
+              checkBallsAlive(now), checkNewBalls(now), checkCaption(now), checkGameEnd(news),
+              checkReplay(news), checkLossMessage(now, news)})
+            if (!fault.isEmpty()) return fault;
+        if (news.ended) ++tally_.replayed;
         return {};
+    }
+
+    // Reads the game, the windows and the timers, and changes nothing.
+    Sight look() const {
+        Sight s;
+        s.balls = GameState.BallCount;
+        for (TKugel *ball : GameState.Balls)
+            s.filledEntries += ball ? 1 : 0;
+        for (int i = 0; i < std::min(s.balls, TGameState::Capacity) && s.firstGap < 0; ++i)
+            if (!GameState.Balls[std::size_t(i)]) s.firstGap = i;
+        s.seconds = GameState.Seconds;
+        s.godMode = GameState.GodMode;
+        const QList<QMessageBox *> boxes = ShownMessages();
+        s.messages = int(boxes.size());
+        s.message = boxes.isEmpty() ? nullptr : boxes.last();
+        s.playground = openPlayground();
+        s.playgroundsAlive = int(menu_->findChildren<TForm1 *>(Qt::FindDirectChildrenOnly).size());
+        s.form1Closed = GameState.Form1 && GameState.Form1 != s.playground;
+        s.runningBalls = int(runningBalls().size());
+        s.clockRuns = s.playground && s.playground->Zeit->Enabled();
+        s.armedTimers = SchedulerTesting::ArmedTimers() - armedBefore_;
+        s.ballsAlive = TKugel::Alive() - aliveBefore_;
+        s.recorded = BestTimes.Recorded();
+        return s;
+    }
+
+    // The bookkeeping: the run's tallies, games that start and end, the messages each shows.
+    News follow(const Sight &now) {
+        News news;
+        tally_.mostBalls = std::max<long>(tally_.mostBalls, now.balls);
+        tally_.mostSeconds = std::max<long>(tally_.mostSeconds, now.seconds);
+        mostBalls_ = std::max(mostBalls_, now.balls);
+        if (now.balls > 0 && !game_) {
+            game_ = Game{.recordedBefore = now.recorded};
+            ++tally_.games;
+        } else if (now.balls == 0 && game_) {
+            news.ended = EndedGame{.by = lastAct_,
+                                   .messages = game_->messages,
+                                   .recorded = now.recorded - game_->recordedBefore,
+                                   .godModeSeen = game_->godModeSeen};
+            game_.reset();
+            ++(lastAct_ == Act::Dismiss ? tally_.losses : tally_.closes);
+        }
+        if (game_ && now.godMode) game_->godModeSeen = true;
+        news.messageOpened = now.message && !messageOpen_;
+        messageOpen_ = now.message != nullptr;
+        if (game_ && news.messageOpened) ++game_->messages;
+        news.messagesInGame = game_ ? game_->messages : 0;
+        return news;
     }
 
     QString checkAllGone() const {
@@ -360,7 +475,8 @@ class Run {
         if (alive != 0) return QString("%1 balls outlive the run").arg(alive);
         if (!menu_->findChildren<TForm1 *>().isEmpty()) return "a playground outlives the run";
         if (GameState.Form1) return "Form1 still refers to a playground";
-        if (TimerTesting::ArmedTimers() != armedBefore_) return "timers still armed after the run";
+        if (SchedulerTesting::ArmedTimers() != armedBefore_)
+            return "timers still armed after the run";
         return {};
     }
 
@@ -380,11 +496,8 @@ class Run {
     QString failure_;
     int mostBalls_ = 0; // in any game of this run
     Act lastAct_ = Act::OpenFromMenu;
-    bool gameOn_ = false;
-    bool godModeSeen_ = false; // at some check while the game ran
-    int recordedBefore_ = 0;   // best times recorded before the game started
+    std::optional<Game> game_; // while one runs
     bool messageOpen_ = false;
-    int messages_ = 0;
 };
 } // namespace
 

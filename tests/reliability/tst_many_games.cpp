@@ -35,7 +35,7 @@ void startInTheMiddle(TForm1 *form) {
 void playOneGame(TForm1 *form, int game) {
     startInTheMiddle(form);
     QTest::keyClick(form, 'g'); // god mode while a few seconds pass
-    TimerTesting::AdvanceTimers(1000 * (game % 12));
+    SchedulerTesting::AdvanceTime(1000 * (game % 12));
     QTest::keyClick(form, 'g');
     if (game % 2)
         LoseByLeaving(form);
@@ -69,9 +69,9 @@ class ManyGamesTest : public StrictTest {
         visitPlayground(menu, [&](TForm1 *form) {
             startInTheMiddle(form);
             QTest::keyClick(form, 'g');
-            TimerTesting::AdvanceTimers(7000);
+            SchedulerTesting::AdvanceTime(7000);
             CloseByFrame(form);
-            closed = {GameState.BallCount, GameState.Seconds, TimerTesting::ArmedTimers(),
+            closed = {GameState.BallCount, GameState.Seconds, SchedulerTesting::ArmedTimers(),
                       form->isVisible(), form->Zeit->Enabled()};
         }); // returns: the modal call ended
         QVERIFY(!closed.visible);
@@ -90,7 +90,7 @@ class ManyGamesTest : public StrictTest {
         visitPlayground(menu, [&](TForm1 *form) {
             startInTheMiddle(form);
             balls = GameState.BallCount;
-            TimerTesting::AdvanceTimers(1000);
+            SchedulerTesting::AdvanceTime(1000);
             caption = form->Caption();
             CloseByFrame(form);
         });
@@ -116,7 +116,7 @@ class ManyGamesTest : public StrictTest {
             QCOMPARE(TKugel::Alive(), 0);
             QVERIFY(menu.findChildren<TForm1 *>().isEmpty());
             QVERIFY(GameState.Form1.isNull());
-            QCOMPARE(TimerTesting::ArmedTimers(), 0);
+            QCOMPARE(SchedulerTesting::ArmedTimers(), 0);
             if (game == kWarmGame) warm = residentBytes();
             if (game == kGames) last = residentBytes();
         }

@@ -9,6 +9,7 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -143,11 +144,52 @@ QList<int> SecondsOf(const QList<TBestTime> &table) {
     return seconds;
 }
 
+OtherCopy::OtherCopy(const QStringList &arguments) {
+    process_.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process_.start(BEST_TIMES_WRITER, arguments);
+}
+
+OtherCopy::~OtherCopy() {
+    if (process_.state() != QProcess::NotRunning) Kill();
+}
+
+bool OtherCopy::Says(const QByteArray &line) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!Said(line) && waited.elapsed() < 10000)
+        process_.waitForReadyRead(100);
+    return Said(line);
+}
+
+bool OtherCopy::Said(const QByteArray &line) {
+    said_ += process_.readAllStandardOutput();
+    return said_.split('\n').contains(line);
+}
+
+void OtherCopy::Tell() {
+    process_.write("go\n");
+    process_.waitForBytesWritten(10000);
+}
+
+void OtherCopy::Kill() {
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
+QString OtherCopy::EndedWell() {
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(10000))
+        return "it runs on";
+    const QString errors = QString::fromUtf8(process_.readAllStandardError());
+    if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+        return QString("exit %1: %2").arg(process_.exitCode()).arg(errors);
+    return errors.isEmpty() ? QString() : "stderr: " + errors;
+}
+
 void StartLikeTheProgram() {
     Application.Title = "Mor-Vane";
     MapFontNames();
     QuietPlatformNotices();
-    TimerTesting::UseManualClock(true);
+    SchedulerTesting::UseManualClock(true);
 }
 
 void ReleaseDeferred() {
@@ -170,7 +212,7 @@ PlaygroundFixture::PlaygroundFixture(std::uint64_t seed) {
     Application.Title = "Mor-Vane";
     MapFontNames();
     ResetGameState();
-    TimerTesting::UseManualClock(true);
+    SchedulerTesting::UseManualClock(true);
     form = new TForm1(nullptr);
     GameState.Form1 = form;
     form->show();
@@ -183,7 +225,7 @@ PlaygroundFixture::PlaygroundFixture(std::uint64_t seed) {
 PlaygroundFixture::~PlaygroundFixture() {
     ResetGameState();
     delete form.data(); // unless it was freed when it closed
-    TimerTesting::UseManualClock(false);
+    SchedulerTesting::UseManualClock(false);
 }
 
 void PlaygroundFixture::PointTo(int x, int y) {
@@ -286,12 +328,12 @@ void MoveOntoPointer(TKugel *ball) {
 
 void LoseByLeaving(TForm1 *form) {
     SendLeave(form);
-    TimerTesting::AdvanceTimers(40);
+    SchedulerTesting::AdvanceTime(40);
 }
 
 void LoseByTouch(TKugel *ball) {
     MoveOntoPointer(ball);
-    TimerTesting::AdvanceTimers(40);
+    SchedulerTesting::AdvanceTime(40);
 }
 
 QList<TKugel *> CurrentBalls() {

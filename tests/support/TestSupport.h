@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -54,8 +56,8 @@ class DataHome {
 
 // Time passes only when the test advances it, for timers and frames alike, while it lives.
 struct ManualClock {
-    ManualClock() { TimerTesting::UseManualClock(true); }
-    ~ManualClock() { TimerTesting::UseManualClock(false); }
+    ManualClock() { SchedulerTesting::UseManualClock(true); }
+    ~ManualClock() { SchedulerTesting::UseManualClock(false); }
     ManualClock(const ManualClock &) = delete;
     ManualClock &operator=(const ManualClock &) = delete;
 };
@@ -96,6 +98,30 @@ QByteArray BestTimesText(const QList<int> &seconds, const QByteArray &version = 
 void WriteFile(const QString &path, const QByteArray &bytes);
 // The seconds of a table's results, in its order.
 QList<int> SecondsOf(const QList<TBestTime> &table);
+
+// Another copy of the game as far as the best times go: a process of its own
+// (best_times_writer, which says how to run it) on the current data folder.
+class OtherCopy {
+  public:
+    explicit OtherCopy(const QStringList &arguments);
+    ~OtherCopy();
+    OtherCopy(const OtherCopy &) = delete;
+    OtherCopy &operator=(const OtherCopy &) = delete;
+
+    // Waits up to 10 s for the copy to say a line; true once it has, now or before.
+    bool Says(const QByteArray &line);
+    // Whether it has said a line so far, without waiting.
+    bool Said(const QByteArray &line);
+    // A line on its input: a holder lets go, a game ends.
+    void Tell();
+    void Kill();
+    // Empty when it ended by itself with code 0 and said nothing on stderr; else what it did.
+    QString EndedWell();
+
+  private:
+    QProcess process_;
+    QByteArray said_;
+};
 
 // Back to the state of a program that has just started: no game, no balls, no flags.
 // Releases the balls still referenced by the table, and whatever waits for deleteLater.

@@ -185,6 +185,11 @@ keep_evidence() {
         import -silent -window root "$E2E_FAILURES/screen-at-${slug:-end}.png" 2>/dev/null
     fi
     cp "$E2E_WORK"/shots/*.png "$E2E_FAILURES/" 2>/dev/null
+    # A game that hangs says where: every thread's stack, when gdb is at hand.
+    if [ -n "$MORVANE_PID" ] && ! process_ended "$MORVANE_PID" && command -v gdb >/dev/null; then
+        timeout 20 gdb -p "$MORVANE_PID" -batch -ex "thread apply all bt" \
+            >"$E2E_FAILURES/morvane-stacks.txt" 2>&1
+    fi
     cp "$E2E_WORK"/*.log "$E2E_FAILURES/" 2>/dev/null
     echo "screenshots and logs kept in $E2E_FAILURES" >&2
     if [ "$status" -ne 0 ] && [ -s "$E2E_WORK/morvane.log" ]; then
