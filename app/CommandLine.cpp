@@ -8,6 +8,11 @@
 namespace {
 const QCommandLineOption kHelp({"h", "help"}, "Displays this help.");
 const QCommandLineOption kVersion({"v", "version"}, "Displays the version.");
+const QCommandLineOption kVerify("verify",
+                                 "Plays a replay again without a display and says whether it "
+                                 "plays exactly as recorded: prints seconds=N objects=M ticks=T "
+                                 "(exit code 0), or the first second that differs (1).",
+                                 "FILE");
 const QCommandLineOption
     kMute("mute", QT_TRANSLATE_NOOP("CommandLine", "Starts without sound (m switches it on)."));
 
@@ -21,6 +26,7 @@ void describe(QCommandLineParser &parser) {
     parser.addOption(kHelp);
     parser.addOption(kVersion);
     parser.addOption(kMute);
+    parser.addOption(kVerify);
 }
 
 QStringList argumentsOf(int argc, char **argv) {
@@ -48,6 +54,14 @@ std::optional<int> AnswerHelpOrVersion(int &argc, char **argv) {
     else
         print(stdout, QCoreApplication::applicationName() + " " + MORVANE_VERSION + "\n");
     return 0;
+}
+
+std::optional<QString> VerifyArgument(int argc, char **argv) {
+    QCommandLineParser parser;
+    describe(parser);
+    parser.parse(argumentsOf(argc, argv));
+    if (!parser.isSet(kVerify)) return std::nullopt;
+    return parser.value(kVerify);
 }
 
 bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options) {
