@@ -38,6 +38,13 @@ struct GameOptions {
                                QCoreApplication::translate(kContext, "Displays the version.")};
     QCommandLineOption mute{
         "mute", QCoreApplication::translate(kContext, "Starts without sound (m switches it on).")};
+    QCommandLineOption verify{
+        "verify",
+        QCoreApplication::translate(
+            kContext, "Plays a replay again without a display and says whether it plays exactly "
+                      "as recorded: prints seconds=N objects=M ticks=T (exit code 0), or the "
+                      "first second that differs (1)."),
+        "FILE"};
 };
 
 void describe(QCommandLineParser &parser, const GameOptions &options, bool withQtOptions) {
@@ -51,6 +58,7 @@ void describe(QCommandLineParser &parser, const GameOptions &options, bool withQ
     parser.addOption(options.help);
     parser.addOption(options.version);
     parser.addOption(options.mute);
+    parser.addOption(options.verify);
     if (!withQtOptions) return;
     for (const char *name : kQtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), "value");
@@ -119,6 +127,15 @@ std::optional<int> AnswerCommandLine(int argc, char **argv) {
     else
         print(stdout, QCoreApplication::applicationName() + " " + MORVANE_VERSION + "\n");
     return 0;
+}
+
+std::optional<QString> VerifyArgument(int argc, char **argv) {
+    QCommandLineParser parser;
+    const GameOptions options;
+    describe(parser, options, true);
+    parser.parse(argumentsOf(argc, argv));
+    if (!parser.isSet(options.verify)) return std::nullopt;
+    return parser.value(options.verify);
 }
 
 bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options) {

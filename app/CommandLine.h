@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <optional>
 
-// The game's command line. It takes -h/--help, -v/--version and --mute, and the options Qt takes
-// for itself (-platform, -display, -style...); anything else is a mistake, reported before
-// any window opens.
+// The game's command line. It takes -h/--help, -v/--version, --mute, --verify FILE, and the
+// options Qt takes for itself (-platform, -display, -style...); anything else is a mistake,
+// reported before any window opens.
 
 // Exit code of a command line the game does not understand.
 inline constexpr int kBadCommandLine = 2;
@@ -13,6 +14,10 @@ inline constexpr int kBadCommandLine = 2;
 // --version on standard output, and refuses what neither the game nor Qt takes in one line
 // on standard error. Returns the exit code when the program ends here.
 std::optional<int> AnswerCommandLine(int argc, char **argv);
+
+// The replay file after --verify, when the command line asks to check one (empty when it
+// names none).
+std::optional<QString> VerifyArgument(int argc, char **argv);
 
 // What the command line asks of the game that starts.
 struct TCommandLineOptions {

@@ -72,6 +72,11 @@ void LatencyProbe::run() {
         const Clock::time_point moved = Clock::now();
         XTestFakeMotionEvent(display, -1, to.x(), to.y(), 0);
         XFlush(display);
+        ++result_.moves;
+        if (!watch_) {
+            std::this_thread::sleep_until(moved + period_);
+            continue;
+        }
         bool seen = false;
         for (Clock::time_point look = moved; !stopping_ && look - moved < kGiveUp;
              look += kLookEvery) {
@@ -101,8 +106,8 @@ void LatencyProbe::run() {}
 
 #endif
 
-LatencyProbe::LatencyProbe(std::vector<QPoint> points, std::chrono::microseconds period)
-    : points_(std::move(points)), period_(period) {}
+LatencyProbe::LatencyProbe(std::vector<QPoint> points, std::chrono::microseconds period, bool watch)
+    : points_(std::move(points)), period_(period), watch_(watch) {}
 
 LatencyProbe::~LatencyProbe() {
     Stop();

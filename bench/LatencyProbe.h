@@ -16,14 +16,16 @@ class LatencyProbe {
     struct Result {
         std::vector<double> milliseconds; // one for each move whose marker was seen
         int unseen = 0;                   // moves whose marker never showed
+        long moves = 0;                   // all moves made
         double cpuSeconds = 0;            // what the probe itself cost
     };
 
     // Whether this build and display can move the pointer; says why not otherwise.
     static bool Available(QString *why);
 
-    // Visits the points in turn (screen pixels of the server), at most one move a period.
-    LatencyProbe(std::vector<QPoint> points, std::chrono::microseconds period);
+    // Visits the points in turn (screen pixels of the server), at most one move a period;
+    // without `watch` it only moves the pointer, once a period, and times nothing.
+    LatencyProbe(std::vector<QPoint> points, std::chrono::microseconds period, bool watch = true);
     ~LatencyProbe();
     LatencyProbe(const LatencyProbe &) = delete;
     LatencyProbe &operator=(const LatencyProbe &) = delete;
@@ -36,6 +38,7 @@ class LatencyProbe {
 
     std::vector<QPoint> points_;
     std::chrono::microseconds period_;
+    bool watch_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
     Result result_;

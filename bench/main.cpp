@@ -6,6 +6,13 @@
 // pointer about a thousand times a second through the X server and times how long each
 // move takes to show the marker at the new place:
 //   balls=N moves=M latency_p50_ms= latency_p90_ms= latency_p99_ms= cpu_per_s=
+// With --resim it records a game of N balls in virtual time and times its re-simulation
+// without drawing; with --size, a minute of play with the pointer moving every millisecond,
+// and the size of its replay; with --recording, the CPU of a live game with the pointer
+// moving about a thousand times a second, recording and not, in alternate stretches:
+//   balls=N simulated_seconds=S speed=X speed_cpu=Y ns_per_tick=B
+//   balls=N minutes=M moves=V replay_bytes=R bytes_per_minute=R/M
+//   balls=N moves_per_s=V cpu_recording=C cpu_not_recording=D stretches=K
 // With --sound the game plays through the default sound device, an effect every second (the
 // menu: one effect before it is measured).
 // With --sound-latency it asks for an effect three or four times a second and times each
@@ -24,7 +31,10 @@
 #include "MonitorRecorder.h"
 #include "Mouse.h"
 #include "OpenAlSound.h"
+#include "Outside.h"
 #include "ProcessStats.h"
+#include "Replay.h"
+#include "Resimulation.h"
 #include "StartupProbe.h"
 #include "WaveFile.h"
 #include "uMain.h"
@@ -34,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -66,6 +77,9 @@ struct Options {
     bool colours = false;
     bool menu = false;
     bool latency = false;
+    bool resim = false;
+    bool size = false;
+    bool recording = false;
     bool sound = false;
     bool soundLatency = false;
     QString monitor;
@@ -87,6 +101,11 @@ Options parseOptions() {
     const QCommandLineOption menu("menu", "Measure the menu window at rest instead.");
     const QCommandLineOption latency(
         "latency", "Time how long the marker takes to follow the moving pointer (X11; god mode).");
+    const QCommandLineOption resim("resim",
+                                   "Time a re-simulation of a recorded game without drawing.");
+    const QCommandLineOption size("size", "Measure a replay of a minute of a moving pointer.");
+    const QCommandLineOption recording(
+        "recording", "Weigh what recording costs, the pointer moving (X11; god mode).");
     const QCommandLineOption sound("sound",
                                    "Play through the default sound device, an effect a second.");
     const QCommandLineOption soundLatency(
@@ -103,7 +122,7 @@ Options parseOptions() {
         "empty-lock, dead-lock, live-lock or damaged-empty-lock.",
         "CASE");
     parser.addOptions({balls, seconds, god, colours, menu, latency, sound, soundLatency, monitor,
-                       startup, runs, program, lossPause});
+                       startup, runs, program, lossPause, resim, size, recording});
     parser.addPositionalArgument("arguments", "The program's arguments (--startup), after --.");
     parser.process(*qApp);
 
@@ -123,7 +142,10 @@ Options parseOptions() {
     o.program = parser.value(program);
     o.programArguments = parser.positionalArguments();
     o.lossPause = parser.value(lossPause);
-    o.god = o.god || o.latency || o.soundLatency; // the pointer crosses the balls
+    o.resim = parser.isSet(resim);
+    o.size = parser.isSet(size);
+    o.recording = parser.isSet(recording);
+    o.god = o.god || o.latency || o.soundLatency || o.recording; // the pointer crosses the balls
     if (!ok || o.balls < 5 || o.balls > TGameState::Capacity || !okSeconds || o.seconds <= 0) {
         std::fprintf(stderr, "morvane-bench: --balls takes 5 to %d, --seconds a positive number\n",
                      TGameState::Capacity);
@@ -215,7 +237,7 @@ TForm1 *startGame(const Options &o) {
     // A game starts, and its clock adds the balls as it would over the seconds needed.
     form->NewGame();
     while (GameState.BallCount < o.balls)
-        form->ZeitTimer(form->Zeit);
+        form->Zeit->Tick();
     return form;
 }
 
@@ -304,6 +326,143 @@ int measureLatency(const Options &o) {
                 "cpu_per_s=%.3f\n",
                 o.balls, moves, percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 0.99),
                 (costs.cpu - result.cpuSeconds) / costs.wall);
+    return 0;
+}
+
+// A game recorded on the manual clock: a playground shown, god mode on, the clock's ticks run
+// at once until there are N balls, then `play` lets time pass; the playground is closed.
+TReplay recordOnManualClock(const Options &o, const std::function<void(TForm1 *)> &play) {
+    SchedulerTesting::UseManualClock(true);
+    auto *form = new TForm1(nullptr);
+    GameState.Form1 = form;
+    form->show();
+    waitUntilExposed(form);
+    const QPoint centre =
+        form->mapToGlobal(QPoint(form->ClientWidth() / 2, form->ClientHeight() / 2));
+    Mouse.SetCursorPos({centre.x(), centre.y()});
+    GameState.GodMode = true;
+    GameState.RandomColours = o.colours;
+    form->NewGame();
+    while (GameState.BallCount < o.balls)
+        form->Zeit->Tick();
+    play(form);
+    form->close();
+    SchedulerTesting::UseManualClock(false);
+    return *PlayerOutside().LastReplay();
+}
+
+int measureResim(const Options &o) {
+    const TReplay replay = recordOnManualClock(
+        o, [&](TForm1 *) { SchedulerTesting::AdvanceTime(int(o.seconds * 1000)); });
+    TResimulation game(replay);
+    game.RunUntil(0); // the clock's ticks that brought the balls, run at once
+    const std::uint64_t ticksBefore = game.Ticks();
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = CpuSeconds();
+    game.RunToEnd();
+    const double wall = double(clock.nsecsElapsed()) / 1e9;
+    const double cpu = CpuSeconds() - cpuBefore;
+    if (!game.Matches()) {
+        std::fprintf(stderr, "morvane-bench: the re-simulation differs: %s\n",
+                     qPrintable(game.Divergence()));
+        return 1;
+    }
+    const double ticks = double(game.Ticks() - ticksBefore);
+    // Speed: simulated seconds per wall second, and per second of the process's CPU (which
+    // another load on the machine does not take).
+    std::printf("balls=%d simulated_seconds=%g speed=%.1f speed_cpu=%.1f ns_per_tick=%.1f\n",
+                o.balls, o.seconds, o.seconds / wall, o.seconds / cpu, wall * 1e9 / ticks);
+    return 0;
+}
+
+// The pointer's path: toward one point of the playground after another, at a hand's pace of
+// a third of a pixel to a pixel and a half a millisecond, as a mouse reports it every
+// millisecond.
+class HandPath {
+  public:
+    QPoint Next() {
+        const double dx = target_.x() - x_, dy = target_.y() - y_;
+        const double distance = std::hypot(dx, dy);
+        if (distance < 2) {
+            target_ = QPointF(20 + double(rng_() % 340), 20 + double(rng_() % 450));
+            speed_ = 0.3 + double(rng_() % 1200) / 1000.0;
+        } else {
+            x_ += dx / distance * speed_;
+            y_ += dy / distance * speed_;
+        }
+        return QPoint(int(std::lround(x_)), int(std::lround(y_)));
+    }
+
+  private:
+    std::mt19937 rng_{2026};
+    double x_ = 191, y_ = 244;
+    QPointF target_{60, 80};
+    double speed_ = 1;
+};
+
+int measureSize(const Options &o) {
+    const int minutes = std::max(1, int(std::lround(o.seconds / 60)));
+    long moves = 0;
+    const TReplay replay = recordOnManualClock(o, [&](TForm1 *form) {
+        HandPath path;
+        for (int ms = 0; ms < minutes * 60'000; ++ms) {
+            const QPoint at = path.Next();
+            const QPoint global = form->mapToGlobal(at);
+            Mouse.SetCursorPos({global.x(), global.y()});
+            QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(form, &move);
+            ++moves;
+            SchedulerTesting::AdvanceTime(1);
+        }
+    });
+    const qsizetype bytes = FormatReplay(replay).size();
+    std::printf("balls=%d minutes=%d moves=%ld pointer_changes=%lld replay_bytes=%lld "
+                "bytes_per_minute=%lld\n",
+                o.balls, minutes, moves, qlonglong(replay.PointerChanges), qlonglong(bytes),
+                qlonglong(bytes / minutes));
+    return 0;
+}
+
+int measureRecording(const Options &o) {
+    QString why;
+    if (!LatencyProbe::Available(&why)) {
+        std::fprintf(stderr, "morvane-bench: --recording: %s\n", qPrintable(why));
+        return 2;
+    }
+    TForm1 *form = startGame(o);
+    std::vector<QPoint> points;
+    const qreal ratio = form->devicePixelRatioF();
+    for (int i = 0; i < 64; ++i) // a circle round the middle, a few pixels a move
+        points.push_back((QPointF(form->mapToGlobal(QPoint(191 + int(120 * std::cos(i * 0.098)),
+                                                           244 + int(150 * std::sin(i * 0.098))))) *
+                          ratio)
+                             .toPoint());
+    LatencyProbe mover(points, std::chrono::milliseconds(1), false);
+    mover.Start();
+    runEventLoop(kWarmUpSeconds);
+    // Stretches of a second, recording and not in turn, so that both see the same machine.
+    const int stretches = std::max(2, int(o.seconds)) / 2 * 2;
+    double cpu[2] = {0, 0}, wall[2] = {0, 0};
+    for (int k = 0; k < stretches && form->isVisible(); ++k) {
+        const bool on = k % 2 == 0;
+        PlayerOutside().SetRecording(on);
+        QElapsedTimer clock;
+        clock.start();
+        const double before = CpuSeconds();
+        runEventLoop(1.0);
+        cpu[on] += CpuSeconds() - before;
+        wall[on] += double(clock.nsecsElapsed()) / 1e9;
+    }
+    const LatencyProbe::Result moved = mover.Stop();
+    PlayerOutside().SetRecording(true);
+    // The mover's own thread is no cost of the game.
+    const double moverShare = moved.cpuSeconds / (wall[0] + wall[1] + kWarmUpSeconds);
+    std::printf("balls=%d moves_per_s=%.0f cpu_recording=%.4f cpu_not_recording=%.4f "
+                "stretches=%d\n",
+                o.balls, double(moved.moves) / (wall[0] + wall[1] + kWarmUpSeconds),
+                cpu[1] / wall[1] - moverShare, cpu[0] / wall[0] - moverShare, stretches);
     return 0;
 }
 
@@ -438,6 +597,12 @@ int main(int argc, char *argv[]) {
         code = MeasureLossPause(o.lossPause, app.applicationFilePath());
     else if (o.soundLatency)
         code = measureSoundLatency(o);
+    else if (o.resim)
+        code = measureResim(o);
+    else if (o.size)
+        code = measureSize(o);
+    else if (o.recording)
+        code = measureRecording(o);
     else
         code = o.latency ? measureLatency(o) : measureBalls(o);
     Sound.SetOutput(nullptr); // its thread ends before the Qt application does

@@ -1,7 +1,6 @@
 #include "Kugel.h"
 
 #include "GameState.h"
-#include "Mouse.h"
 #include "Random.h"
 #include "uMain.h"
 
@@ -14,7 +13,8 @@ const String kGodModeText = "GodMode enabled ...";
 } // namespace
 
 void PointerPosition() {
-    const TPoint p = GameState.Form1->ScreenToClient(Mouse.CursorPos());
+    TForm1 *form = GameState.Form1;
+    const TPoint p = form->Outside->Pointer(form);
     GameState.PointerX = p.X;
     GameState.PointerY = p.Y;
 }
@@ -117,7 +117,8 @@ void TKugel::Draw() {
     canvas->Brush.Color = form->Color();
     canvas->Rectangle(xo - radius, yo - radius, xo + radius, yo + radius);
     canvas->Pen.Color = clBlack;
-    canvas->Brush.Color = GameState.RandomColours ? TColor(Random(kColourRange)) : Farbe;
+    // The flash takes its colours from the picture's own random numbers, never the rules'.
+    canvas->Brush.Color = GameState.RandomColours ? TColor(PictureRandom(kColourRange)) : Farbe;
     canvas->Rectangle(x - radius, y - radius, x + radius, y + radius);
     xo = x;
     yo = y;

@@ -44,6 +44,7 @@ class TKugel : public TObject {
 };
 
 // Puts the pointer's position, in the playground's client coordinates, into GameState's
-// PointerX and PointerY. Mouse gives it from the last pointer event of one of our windows or
-// from a recent reading of the display server, not necessarily from a new one.
+// PointerX and PointerY. The playground's outside gives it: for the player, Mouse's position
+// from the last pointer event of one of our windows or from a recent reading of the display
+// server, not necessarily from a new one; in a replay, the recorded one.
 void PointerPosition();

@@ -1,7 +1,5 @@
 #include "uMain.h"
 
-#include "BestTimes.h"
-#include "Dialogs.h"
 #include "Effects.h"
 #include "Random.h"
 
@@ -37,6 +35,7 @@ void TForm1::FormDblClick(TObject *) {}
 void TForm1::FormClose(TObject *, TCloseAction &Action) {
     if (GameState.Form1 == this && GameState.BallCount != 0) {
         Zeit->SetEnabled(false);
+        Outside->GameEnds(this, TGameEnd::Closed);
         ReleaseBalls();
         GameState.BallCount = 0;
         GameState.Seconds = 0;
@@ -64,7 +63,8 @@ void TForm1::ReleaseBalls() {
 
 void TForm1::NewGame() {
     if (GameState.BallCount != 0) return;
-    Sound.Play(Effect::GameStart);
+    Outside->GameStarts(this);
+    Outside->PlaySound(Effect::GameStart);
     GameState.HitPending = false;
     GameState.LeftPlayground = false;
     GameState.GodModeUsed = GameState.GodMode;
@@ -79,7 +79,7 @@ void TForm1::ZeitTimer(TObject *) {
     if (GameState.BallCount - TGameState::StartingBalls < GameState.Seconds / kSecondsPerNewBall &&
         GameState.BallCount < TGameState::Capacity) {
         AddBall();
-        Sound.Play(Effect::NewBall);
+        Outside->PlaySound(Effect::NewBall);
     }
     SetCaption("Time: " + IntToStr(GameState.Seconds) +
                "sec Objects: " + IntToStr(GameState.BallCount));
@@ -87,12 +87,9 @@ void TForm1::ZeitTimer(TObject *) {
 
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
-    Sound.Play(GameState.LeftPlayground ? Effect::LostByLeaving : Effect::LostByTouch);
-    // On disk before the message shows, so that a game killed while it is open keeps its
-    // result; while another copy holds the lock, as soon as that copy lets go.
-    if (!GameState.GodModeUsed)
-        BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount));
-    ShowMessage("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
+    Outside->PlaySound(GameState.LeftPlayground ? Effect::LostByLeaving : Effect::LostByTouch);
+    Outside->GameEnds(this, TGameEnd::Lost);
+    Outside->Message("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
     ReleaseBalls();
     GameState.BallCount = 0;
     GameState.Seconds = 0;

@@ -3,6 +3,7 @@
 #include "Form.h"
 #include "GameState.h"
 #include "Kugel.h"
+#include "Outside.h"
 #include "Timer.h"
 
 #include <memory>
@@ -21,6 +22,9 @@ class TForm1 : public TForm {
     ~TForm1() override;
 
     TTimer *const Zeit;
+    // Where the game's seed and pointer come from and its end and message go: the player's
+    // side unless a re-simulation plays on this playground.
+    TOutside *Outside = &PlayerOutside();
 
     void NewGame();
     void Lost();

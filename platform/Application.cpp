@@ -47,9 +47,14 @@ void TApplication::SetIcon(const String &path, const String &desktopEntry) {
 }
 
 int TApplication::Run() {
-    if (!MainForm) return 0;
-    MainForm->show();
-    return QApplication::exec();
+    int code = 0;
+    if (MainForm) {
+        MainForm->show();
+        code = QApplication::exec();
+    }
+    // The sound output's thread ends with the event loop, while Qt still stands.
+    Sound.SetOutput(nullptr);
+    return code;
 }
 
 void TApplication::Finish(int code) {
@@ -66,8 +71,6 @@ void TApplication::Finish(int code) {
             std::_Exit(code);
         }
     });
-    // The sound output's thread ends while Qt still stands.
-    Sound.SetOutput(nullptr);
     // The Qt application made by Initialize goes while the program still runs: left to
     // the static destructors, Qt's own globals are gone first and its teardown crashes.
     app_.reset();

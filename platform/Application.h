@@ -24,7 +24,8 @@ class TApplication {
     // The program's one icon, shown by every window it opens, and the name of the desktop
     // entry that launches it, so that desktops match its windows to that entry.
     void SetIcon(const String &path, const String &desktopEntry);
-    // Runs the event loop until the main form closes; returns the exit code.
+    // Runs the event loop until the main form closes, then ends the sound output; returns the
+    // exit code.
     int Run();
     // Ends the Qt application object made by Initialize, the program's last step. A teardown
     // that hangs ends the program with `code` after a short wait.

@@ -167,7 +167,7 @@ void TCanvas::markDirty(const QRect &deviceArea) {
     if (wasClean && OnDirty) OnDirty();
 }
 
-void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+void TCanvas::rectangle(int x1, int y1, int x2, int y2) {
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty()) return;
     if (ratio_ == 1.0) {
@@ -183,7 +183,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     markDirty(deviceCover(box));
 }
 
-void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+void TCanvas::ellipse(int x1, int y1, int x2, int y2) {
     const QRect box(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
     if (box.isEmpty()) return;
     if (ratio_ == 1.0) {
@@ -199,7 +199,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     markDirty(deviceCover(box));
 }
 
-void TCanvas::TextOut(int x, int y, const String &text) {
+void TCanvas::textOut(int x, int y, const String &text) {
     CachedText &c = textCache_;
     const qreal ratio = ratio_;
     const bool cached =
@@ -263,7 +263,8 @@ void TCanvas::SetDevicePixelRatio(qreal devicePixelRatio) {
 }
 
 void TCanvas::Clear(TColor background) {
-    if (image_.isNull()) return;
+    ++clears_;
+    if (image_.isNull() || discarding_) return;
     finishDrawing();
     intactText_.reset();
     image_.fill(ToQColor(background));

@@ -48,11 +48,17 @@ class TCanvas {
 
     // Box from (x1, y1) to (x2, y2), right and bottom edges excluded: a one-pixel
     // outline in the pen colour filled with the brush colour.
-    void Rectangle(int x1, int y1, int x2, int y2);
+    void Rectangle(int x1, int y1, int x2, int y2) {
+        if (!discarding_) rectangle(x1, y1, x2, y2);
+    }
     // Ellipse inscribed in the same box, outlined and filled the same way.
-    void Ellipse(int x1, int y1, int x2, int y2);
+    void Ellipse(int x1, int y1, int x2, int y2) {
+        if (!discarding_) ellipse(x1, y1, x2, y2);
+    }
     // Text in black on the brush colour, its top-left corner at (x, y).
-    void TextOut(int x, int y, const String &text);
+    void TextOut(int x, int y, const String &text) {
+        if (!discarding_) textOut(x, y, text);
+    }
 
     // The colour of one pixel, in client coordinates.
     TColor Pixel(int x, int y) const;
@@ -80,7 +86,18 @@ class TCanvas {
     // The surface itself, in device pixels.
     const QImage &Image() const { return image_; }
 
+    // A discarding canvas draws nothing and stays as it is: a game re-simulated only to learn
+    // its outcome runs its drawing code at no cost.
+    void SetDiscarding(bool discarding) { discarding_ = discarding; }
+    bool Discarding() const { return discarding_; }
+    // How often the whole surface has been wiped, discarding or not: what shows now was all
+    // drawn since the last of these.
+    long Clears() const { return clears_; }
+
   private:
+    void rectangle(int x1, int y1, int x2, int y2);
+    void ellipse(int x1, int y1, int x2, int y2);
+    void textOut(int x, int y, const String &text);
     QPainter &painter();
     void finishDrawing() { painter_.reset(); }
     QRect deviceCover(const QRect &area) const;
@@ -91,6 +108,8 @@ class TCanvas {
     std::optional<QPainter> painter_;
     DirtyArea dirty_;
     DirtyArea inputDirty_;
+    bool discarding_ = false;
+    long clears_ = 0;
     // The canvas whose form answers the player's input right now, if any.
     static inline const TCanvas *answering_ = nullptr;
     friend class AnsweringInput;

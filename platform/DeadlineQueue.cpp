@@ -52,14 +52,14 @@ std::optional<DeadlineQueue::TimePoint> DeadlineQueue::NextDue() {
     return head.entry->due;
 }
 
-TickClient *DeadlineQueue::TakeDue(TimePoint horizon, TimePoint now) {
+TickClient *DeadlineQueue::TakeDue(TimePoint horizon, TimePoint *deadline) {
     const Head head = earliest();
     if (!head.entry || head.entry->due > horizon) return nullptr;
     Entry entry = *head.entry;
     pop(head);
     const Slot &s = slots_[entry.slot];
+    if (deadline) *deadline = entry.due;
     entry.due += s.period;
-    if (entry.due <= now - s.period) entry.due = now + s.period;
     entry.sequence = sequence_++;
     push(entry, s.lane);
     return s.client;

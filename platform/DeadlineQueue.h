@@ -28,13 +28,17 @@ struct TickHandle {
 // re-armed. It reads no clock and knows no toolkit: the caller says what time it is, from a
 // steady clock or from the virtual time of a game re-simulated.
 //
+// It keeps every deadline, however late the caller comes for them: late ticks all catch up, in
+// order. What a long stall does to the game is the caller's business (the scheduler pauses
+// the timers' virtual time).
+//
 // Nearly all deadlines repeat at one of a few periods (every ball's 20 ms, the clock's
 // second), and time never goes backwards, so a deadline re-armed a period after its last one
 // sorts after all those of its period already waiting. Each of those periods has a lane, first
 // in first out, and taking the earliest compares the lanes' heads: constant time. A deadline
-// that would come out of its lane's order (one armed while others run a little early, one put
-// back a period after now once a long pause has made it late) waits in a binary heap beside
-// the lanes instead, so the order stays exact whatever comes.
+// that would come out of its lane's order (one armed while others run a little early, one
+// armed from the deadline of a tick that runs late) waits in a binary heap beside the lanes
+// instead, so the order stays exact whatever comes.
 class DeadlineQueue {
   public:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -50,10 +54,10 @@ class DeadlineQueue {
 
     // The earliest deadline, while any is armed.
     std::optional<TimePoint> NextDue();
-    // When the earliest deadline is at `horizon` or before: puts it back a period later, or a
-    // period after `now` when that too is a whole period behind (a long pause leaves no
-    // backlog of ticks), and returns its client, which should tick now. Otherwise nullptr.
-    TickClient *TakeDue(TimePoint horizon, TimePoint now);
+    // When the earliest deadline is at `horizon` or before: puts it back a period later and
+    // returns its client, which should tick now, and the deadline it was due at. Otherwise
+    // nullptr.
+    TickClient *TakeDue(TimePoint horizon, TimePoint *deadline = nullptr);
 
   private:
     struct Entry {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -21,6 +22,12 @@ constexpr nanoseconds kSlice = 2ms;
 // come up to a millisecond late on a wakeup of its own. It runs in the pass instead, less
 // than that early, and work that falls due close together shares a wakeup.
 constexpr nanoseconds kEarly = 1ms;
+// Ticks up to this late catch up; when the program stalled for longer, the timers' virtual
+// time stands still for the rest, so that the game pauses rather than jumps.
+constexpr nanoseconds kStall = 50ms;
+
+TickObserver *tickObserver = nullptr;
+TimerHost *timerHost = nullptr; // another than the scheduler's own, while one is set
 
 std::optional<TimePoint> earlier(std::optional<TimePoint> a, std::optional<TimePoint> b) {
     if (!a || !b) return a ? a : b;
@@ -90,8 +97,9 @@ class Frames {
 
 // Runs the passes: one Qt timer, always set for the earliest deadline of a tick or a paced
 // frame, wakes the event loop for them, and the loop shows input before it sleeps. The tests'
-// manual clock runs the same passes at the moments they fall due.
-class Core {
+// manual clock runs the same passes at the moments they fall due. Tick deadlines are in the
+// timers' virtual time: the clock less shift_.
+class Core : public TimerHost {
   public:
     static Core &instance() {
         // Never destroyed: forms and timers may go after the static destructors have run.
@@ -100,14 +108,17 @@ class Core {
     }
 
     TimePoint now() const { return manual_ ? manualNow_ : Scheduler::Clock::now(); }
+    TimePoint timerNow() const { return now() - shift_; }
 
-    TickHandle arm(TickClient *client, milliseconds period) {
+    TickHandle Arm(TickClient *client, milliseconds period) override {
         hook();
-        const TickHandle handle = ticks_.Arm(client, std::max<nanoseconds>(period, 1ms), now());
+        // Inside a tick, from that tick's deadline: the same whenever the tick ran.
+        const TimePoint from = firing_ ? *firing_ : timerNow();
+        const TickHandle handle = ticks_.Arm(client, std::max<nanoseconds>(period, 1ms), from);
         rearmUnlessPassing();
         return handle;
     }
-    void disarm(TickHandle handle) { ticks_.Disarm(handle); }
+    void Disarm(TickHandle handle) override { ticks_.Disarm(handle); }
     int armed() const { return ticks_.ArmedCount(); }
 
     void add(FrameClient *client) {
@@ -138,6 +149,14 @@ class Core {
         pass();
     }
 
+    void advanceLate(nanoseconds time, nanoseconds lateness) {
+        const TimePoint target = manualNow_ + time;
+        while (manualNow_ < target) {
+            manualNow_ = std::min(target, manualNow_ + lateness);
+            pass();
+        }
+    }
+
   private:
     Core() {
         qtTimer_.setSingleShot(true);
@@ -157,7 +176,9 @@ class Core {
     // The next moment a tick or a frame is due. Input is due at once; the event loop shows
     // it before it sleeps, so the Qt timer need not wake it for that.
     std::optional<TimePoint> nextDeadline(bool withInput) {
-        return earlier(ticks_.NextDue(), frames_.NextDue(now(), withInput));
+        std::optional<TimePoint> tick = ticks_.NextDue();
+        if (tick) *tick += shift_;
+        return earlier(tick, frames_.NextDue(now(), withInput));
     }
 
     void onTimeout() {
@@ -197,16 +218,28 @@ class Core {
     // pass hands the event loop back after a slice of work, so that input and painting still
     // get their turn when thousands of ticks fall due together. A tick may open a modal loop;
     // the Qt timer is kept running meanwhile, so the other timers go on ticking inside it.
+    //
+    // When the earliest deadline is more than a stall behind, the timers' virtual time is
+    // moved back to a stall behind it: every timer pauses alike, and the order of the ticks
+    // stays that of their schedule.
     void fireDueTicks() {
-        const TimePoint t = now();
+        if (const std::optional<TimePoint> next = ticks_.NextDue();
+            next && *next < timerNow() - kStall)
+            shift_ = now() - kStall - *next;
+        const TimePoint t = timerNow();
         const TimePoint horizon = t + kEarly - 1ns;
         const TimePoint sliceEnd = Scheduler::Clock::now() + kSlice;
         for (;;) {
             if (!manual_ && Scheduler::Clock::now() > sliceEnd) return;
-            TickClient *client = ticks_.TakeDue(horizon, t);
+            TimePoint due;
+            TickClient *client = ticks_.TakeDue(horizon, &due);
             if (!client) return;
             if (!manual_ && !qtTimer_.isActive()) qtTimer_.start(0);
+            const std::optional<TimePoint> outer = std::exchange(firing_, due);
+            if (tickObserver) tickObserver->TickStarts();
             client->Tick();
+            if (tickObserver) tickObserver->TickEnds();
+            firing_ = outer;
         }
     }
 
@@ -225,6 +258,8 @@ class Core {
     }
 
     DeadlineQueue ticks_;
+    nanoseconds shift_{0};            // how long the timers' virtual time has stood still
+    std::optional<TimePoint> firing_; // the deadline of the tick running, in virtual time
     Frames frames_;
     QTimer qtTimer_;
     QPointer<QAbstractEventDispatcher> hooked_;
@@ -240,11 +275,20 @@ namespace Scheduler {
 Clock::time_point Now() {
     return Core::instance().now();
 }
-TickHandle Arm(TickClient *client, milliseconds period) {
-    return Core::instance().arm(client, period);
+TimerHost *SetTimerHost(TimerHost *host) {
+    return std::exchange(timerHost, host);
 }
-void Disarm(TickHandle handle) {
-    Core::instance().disarm(handle);
+TimerHost &CurrentTimerHost() {
+    return timerHost ? *timerHost : Core::instance();
+}
+Clock::time_point TimerNow() {
+    return Core::instance().timerNow();
+}
+TickObserver *SetTickObserver(TickObserver *observer) {
+    return std::exchange(tickObserver, observer);
+}
+TickObserver *CurrentTickObserver() {
+    return tickObserver;
 }
 } // namespace Scheduler
 
@@ -266,6 +310,9 @@ void UseManualClock(bool manual) {
 }
 void AdvanceTime(nanoseconds time) {
     Core::instance().advance(time);
+}
+void AdvanceTimeLate(nanoseconds time, nanoseconds lateness) {
+    Core::instance().advanceLate(time, lateness);
 }
 int ArmedTimers() {
     return Core::instance().armed();

@@ -24,13 +24,22 @@ void TTimer::SetInterval(int milliseconds) {
 }
 
 void TTimer::Tick() {
+    if (TickObserver *observer = Scheduler::CurrentTickObserver())
+        observer->UnscheduledTickStarts(this);
     if (OnTimer) OnTimer(this);
+    if (TickObserver *observer = Scheduler::CurrentTickObserver()) observer->TickEnds();
+}
+
+void TTimer::Scheduled::Tick() {
+    if (timer_->OnTimer) timer_->OnTimer(timer_);
 }
 
 void TTimer::arm() {
-    if (enabled_ && interval_.count() > 0 && !handle_) handle_ = Scheduler::Arm(this, interval_);
+    if (!enabled_ || interval_.count() <= 0 || handle_) return;
+    host_ = &Scheduler::CurrentTimerHost();
+    handle_ = host_->Arm(&scheduled_, interval_);
 }
 
 void TTimer::disarm() {
-    Scheduler::Disarm(std::exchange(handle_, {}));
+    if (handle_) host_->Disarm(std::exchange(handle_, {}));
 }

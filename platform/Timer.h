@@ -11,7 +11,7 @@
 // All timers share the one scheduler, so thousands of them stay cheap: for the few periods
 // a game uses, arming and firing take constant time; each timer keeps the phase it was
 // started with.
-class TTimer : public QObject, public TickClient {
+class TTimer : public QObject {
     Q_OBJECT
   public:
     explicit TTimer(QObject *owner = nullptr);
@@ -21,18 +21,34 @@ class TTimer : public QObject, public TickClient {
     void SetEnabled(bool enabled);
     // The period in whole milliseconds.
     int Interval() const { return int(interval_.count()); }
-    // Changing the interval of a running timer starts a fresh period from now.
+    // Changing the interval of a running timer starts a fresh period from now (inside a tick,
+    // from that tick's deadline).
     void SetInterval(int milliseconds);
 
     std::function<void(TObject *Sender)> OnTimer;
 
-    void Tick() override;
+    // Runs one tick at once, outside the schedule, as tests and tools do; the schedule stays
+    // as it was. A game being recorded notes it.
+    void Tick();
 
   private:
+    // The ticks of the schedule, which its host runs; told apart from Tick, which a game
+    // being recorded must note as run by hand.
+    class Scheduled final : public TickClient {
+      public:
+        explicit Scheduled(TTimer *timer) : timer_(timer) {}
+        void Tick() override;
+
+      private:
+        TTimer *const timer_;
+    };
+
     void arm();
     void disarm();
 
+    Scheduled scheduled_{this};
+    TimerHost *host_ = nullptr; // where it is armed, while it is
     bool enabled_ = true;
     std::chrono::milliseconds interval_{1000};
-    TickHandle handle_; // the scheduler's, while armed
+    TickHandle handle_; // the host's, while armed
 };

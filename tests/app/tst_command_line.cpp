@@ -62,7 +62,9 @@ class CommandLineTest : public StrictTest {
                                      "Options:\\n"
                                      "  -h, --help +Displays this help\\.\\n"
                                      "  -v, --version +Displays the version\\.\\n"
-                                     "  --mute +Starts without sound \\(m switches it on\\)\\.\\n")
+                                     "  --mute +Starts without sound \\(m switches it on\\)\\.\\n"
+                                     "  --verify <FILE> +Plays a replay again [^\\n]*\\n"
+                                     "( {10,}[^\\n]*\\n)*")
                                  .arg(kName);
         const QString version = QRegularExpression::escape(kName + " " + MORVANE_VERSION + "\n");
         QTest::newRow("--help") << QStringList{"--help"} << help;

@@ -1,6 +1,6 @@
 // The queue of deadlines behind every timer, on its own, in time that the test sets: the
 // earliest deadline first, equal deadlines in the order armed or re-armed, stale handles
-// harmless, and a long pause leaving no backlog. No Qt application: the queue needs none.
+// harmless, and late deadlines all kept, in order. No Qt application: the queue needs none.
 #include "DeadlineQueue.h"
 
 #include <QTest>
@@ -31,16 +31,15 @@ class Clocked {
             clients_[std::size_t(i)].id = i;
     }
 
-    TickHandle Arm(int id, Duration period) {
-        return queue.Arm(&clients_[std::size_t(id)], period, now);
-    }
+    TickHandle Arm(int id, Duration period) { return queue.Arm(&ClientOf(id), period, now); }
+    Client &ClientOf(int id) { return clients_[std::size_t(id)]; }
 
     // Moves the time on and takes every deadline due, as a pass of the scheduler does, calling
     // `during` for each as its tick; returns the clients in the order taken.
     std::vector<int> Pass(Duration by, const std::function<void(int)> &during = {}) {
         now += by;
         std::vector<int> taken;
-        while (TickClient *client = queue.TakeDue(now + kEarly - 1ns, now)) {
+        while (TickClient *client = queue.TakeDue(now + kEarly - 1ns)) {
             taken.push_back(static_cast<Client *>(client)->id);
             if (during) during(taken.back());
         }
@@ -66,7 +65,7 @@ class Reference {
         return std::size_t(id) < timers_.size() && timers_[std::size_t(id)].armed;
     }
 
-    std::optional<int> TakeDue(TimePoint horizon, TimePoint now) {
+    std::optional<int> TakeDue(TimePoint horizon) {
         std::optional<int> first;
         for (std::size_t i = 0; i < timers_.size(); ++i) {
             const Timer &t = timers_[i];
@@ -78,7 +77,6 @@ class Reference {
         if (!first || timers_[std::size_t(*first)].due > horizon) return std::nullopt;
         Timer &t = timers_[std::size_t(*first)];
         t.due += t.period;
-        if (t.due <= now - t.period) t.due = now + t.period;
         t.sequence = sequence_++;
         return first;
     }
@@ -181,15 +179,15 @@ class DeadlineQueueTest : public QObject {
         QVERIFY(c.queue.Armed(second));
         QCOMPARE(c.queue.ArmedCount(), 1);
         QCOMPARE(c.Pass(20ms), Order{1});
-        QCOMPARE(c.Pass(200ms), Order{1}); // far behind: once, not ten times
+        QCOMPARE(c.Pass(200ms), Order(10, 1)); // far behind: every deadline missed, in order
 
         c.queue.Disarm(second);
         QCOMPARE(c.Pass(20ms), Order{});
         QCOMPARE(c.queue.NextDue(), std::nullopt);
     }
 
-    // Late ticks catch up; a timer whose next deadline would still be a whole period behind
-    // (after a long modal pause) ticks once and takes up its period from now.
+    // Late ticks all catch up, however late, and the timer keeps its phase: what a long stall
+    // does to the game is the scheduler's business (it pauses the timers' virtual time).
     void lateTicks_data() {
         QTest::addColumn<Duration>("pause");
         QTest::addColumn<int>("ticks");
@@ -197,8 +195,8 @@ class DeadlineQueueTest : public QObject {
         QTest::newRow("on time") << Duration(20ms) << 1 << Duration(20ms);
         QTest::newRow("19.5 ms late") << Duration(39'500us) << 2 << Duration(20'500us);
         QTest::newRow("25 ms late") << Duration(45ms) << 2 << Duration(15ms);
-        QTest::newRow("41 ms late: from now") << Duration(61ms) << 1 << Duration(20ms);
-        QTest::newRow("3 s late: from now") << Duration(3020ms) << 1 << Duration(20ms);
+        QTest::newRow("41 ms late") << Duration(61ms) << 3 << Duration(19ms);
+        QTest::newRow("3 s late") << Duration(3020ms) << 151 << Duration(20ms);
     }
     void lateTicks() {
         QFETCH(Duration, pause);
@@ -210,9 +208,9 @@ class DeadlineQueueTest : public QObject {
         QCOMPARE(c.queue.NextDue(), c.now + nextAfterPause);
     }
 
-    // Random armings, disarmings and passes, also inside ticks, also with more periods than
-    // the queue has lanes and pauses that make timers late, come out in exactly the order of
-    // the plain reference.
+    // Random armings, disarmings and passes, also inside ticks (arming from the deadline of
+    // the tick, as the scheduler does), also with more periods than the queue has lanes and
+    // stalls that make timers late, come out in exactly the order of the plain reference.
     void sameOrderAsTheReference_data() {
         QTest::addColumn<int>("timers");
         QTest::addColumn<std::vector<int>>("periods"); // in milliseconds
@@ -237,42 +235,44 @@ class DeadlineQueueTest : public QObject {
         Clocked c(timers);
         Reference reference;
         auto handles = std::vector<TickHandle>(std::size_t(timers));
-        const auto arm = [&](int id) {
+        const auto arm = [&](int id, TimePoint from) {
             const Duration period = std::chrono::milliseconds(periods[rng() % periods.size()]);
             c.queue.Disarm(handles[std::size_t(id)]);
-            handles[std::size_t(id)] = c.Arm(id, period);
-            reference.Arm(id, period, c.now);
+            handles[std::size_t(id)] = c.queue.Arm(&c.ClientOf(id), period, from);
+            reference.Arm(id, period, from);
         };
         const auto disarm = [&](int id) {
             c.queue.Disarm(handles[std::size_t(id)]);
             reference.Disarm(id);
         };
         // What a player's game or a tick does to the timers.
-        const auto meddle = [&](int percent) {
+        const auto meddle = [&](int percent, TimePoint from) {
             if (!chance(percent)) return;
             const int id = int(rng() % unsigned(timers));
-            chance(70) ? arm(id) : disarm(id);
+            chance(70) ? arm(id, from) : disarm(id);
         };
 
         for (int id = 0; id < timers; ++id) {
-            arm(id);
+            arm(id, c.now);
             if (chance(10)) c.now += 1ms; // spread the phases
         }
         long taken = 0;
         for (int pass = 0; pass < passes; ++pass) {
-            meddle(30);
+            meddle(30, c.now);
             Duration by = std::chrono::microseconds(rng() % 3000);
-            if (chance(2)) by = std::chrono::milliseconds(rng() % 3000); // a modal pause
+            // A stall, as long as the scheduler lets the timers fall behind.
+            if (chance(2)) by = std::chrono::milliseconds(rng() % 51);
             c.now += by;
             const TimePoint horizon = c.now + kEarly - 1ns;
             for (;;) {
-                TickClient *client = c.queue.TakeDue(horizon, c.now);
-                const std::optional<int> expected = reference.TakeDue(horizon, c.now);
+                TimePoint due;
+                TickClient *client = c.queue.TakeDue(horizon, &due);
+                const std::optional<int> expected = reference.TakeDue(horizon);
                 const int id = client ? static_cast<Client *>(client)->id : -1;
                 QCOMPARE(id, expected.value_or(-1));
                 if (!client) break;
                 ++taken;
-                meddle(timers > 100 ? 0 : 5);
+                meddle(timers > 100 ? 0 : 5, due);
             }
             int armed = 0;
             for (int id = 0; id < timers; ++id) {

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,37 @@ struct Recorder {
         }
     }
 };
+} // namespace
+
+namespace {
+// A clock of 100 ms that adds a timer of 20 ms at each of its ticks, as the game's clock adds
+// balls, run for 420 ms with ticks up to `lateness` late: which timer ticked, in order (0 the
+// clock, then the others by number).
+std::vector<int> tickOrder(int lateness) {
+    ManualClock clock;
+    std::vector<int> order;
+    std::vector<std::unique_ptr<TTimer>> balls;
+    auto addBall = [&] {
+        auto ball = std::make_unique<TTimer>();
+        const int number = int(balls.size()) + 1;
+        ball->OnTimer = [&order, number](TObject *) { order.push_back(number); };
+        ball->SetInterval(20);
+        balls.push_back(std::move(ball));
+    };
+    TTimer clockTimer;
+    clockTimer.SetInterval(100);
+    addBall();
+    clockTimer.OnTimer = [&](TObject *) {
+        order.push_back(0);
+        addBall(); // armed inside the clock's tick: from its deadline, however late it ran
+    };
+    if (lateness == 0)
+        SchedulerTesting::AdvanceTime(420);
+    else
+        SchedulerTesting::AdvanceTimeLate(std::chrono::milliseconds(420),
+                                          std::chrono::milliseconds(lateness));
+    return order;
+}
 } // namespace
 
 class TimerTest : public StrictTest {
@@ -151,6 +183,37 @@ class TimerTest : public StrictTest {
         }
         SchedulerTesting::AdvanceTime(microseconds(gapMicroseconds));
         QCOMPARE(secondTicks, 3);
+    }
+
+    // Timers live in virtual time: a timer armed inside a tick starts from that tick's
+    // deadline, so the order of ticks is the same whether they ran on time or late.
+    void theOrderOfTicksDoesNotDependOnLateness() {
+        const std::vector<int> onTime = tickOrder(0);
+        QCOMPARE(std::count(onTime.begin(), onTime.end(), 0), 4); // the clock at 100 ... 400
+        QCOMPARE(std::count(onTime.begin(), onTime.end(), 5), 1); // the last ball, at 420
+        QCOMPARE(tickOrder(7), onTime);
+        QCOMPARE(tickOrder(33), onTime);
+    }
+
+    // A stall longer than a few ticks pauses every timer alike: a little catching up, then
+    // the rest of the stall is as if it had not been; no timer skips ahead of the others.
+    void aLongStallPausesEveryTimer() {
+        ManualClock clock;
+        TTimer fast, slow;
+        int fastTicks = 0, slowTicks = 0;
+        fast.OnTimer = [&](TObject *) { ++fastTicks; };
+        slow.OnTimer = [&](TObject *) { ++slowTicks; };
+        fast.SetInterval(20);
+        slow.SetInterval(1000);
+        SchedulerTesting::AdvanceTime(900);
+        QCOMPARE(fastTicks, 45);
+        const auto before = Scheduler::TimerNow();
+        SchedulerTesting::AdvanceTimeLate(std::chrono::seconds(5), std::chrono::seconds(5));
+        QVERIFY2(fastTicks - 45 <= 4, qPrintable(QString::number(fastTicks)));
+        QCOMPARE(slowTicks, 0); // its second has not come in the timers' time
+        QVERIFY(Scheduler::TimerNow() - before < std::chrono::milliseconds(100));
+        SchedulerTesting::AdvanceTime(100); // and on from there
+        QCOMPARE(slowTicks, 1);
     }
 
     void ticksGoOnInsideANestedLoop() {

@@ -1,7 +1,9 @@
 #include "EventSequence.h"
 
 #include "BestTimes.h"
+#include "Outside.h"
 #include "Random.h"
+#include "Resimulation.h"
 #include "TestSupport.h"
 #include "uMenue.h"
 
@@ -60,6 +62,22 @@ QMessageBox *openMessage() {
 TForm1 *openPlayground() {
     TForm1 *form = GameState.Form1;
     return form && form->isVisible() ? form : nullptr;
+}
+
+// The replay of the game that just ended, written, read back and re-simulated: empty when
+// it plays again exactly.
+QString replayed() {
+    const TReplay *replay = PlayerOutside().LastReplay();
+    if (!replay) return "the game left no replay";
+    const TReplayFile file = ParseReplay(FormatReplay(*replay));
+    if (file.kind != TReplayFile::Usable) return "its replay cannot be read: " + file.problem;
+    TResimulation game(file.replay);
+    game.RunToEnd();
+    if (!game.Matches())
+        return QString("its replay parts from it at second %1: %2")
+            .arg(game.DivergedAt())
+            .arg(game.Divergence());
+    return {};
 }
 
 QList<TKugel *> runningBalls() {
@@ -209,6 +227,11 @@ QString checkGameEnd(const News &news) {
     if (game.by == Act::CloseFrame && game.messages != 0) return "a closed game showed a message";
     if (game.by != Act::Dismiss && game.by != Act::CloseFrame) return "the game ended by itself";
     return {};
+}
+
+// The game that has ended plays again exactly from its replay.
+QString checkReplay(const News &news) {
+    return news.ended ? replayed() : QString();
 }
 
 // A game shows one loss message, with the seconds it lasted, titled with the program's title.
@@ -363,7 +386,7 @@ class Run {
             return false;
         }
         case Act::TickClock:
-            if (form && form->Zeit->Enabled()) form->ZeitTimer(form->Zeit);
+            if (form && form->Zeit->Enabled()) form->Zeit->Tick();
             return false;
         case Act::GodStretch:
             if (!input) return false;
@@ -392,8 +415,9 @@ class Run {
         for (const QString &fault :
              {checkBallTable(now), checkWindows(now), checkRunning(now), checkTimers(now),
               checkBallsAlive(now), checkNewBalls(now), checkCaption(now), checkGameEnd(news),
-              checkLossMessage(now, news)})
+              checkReplay(news), checkLossMessage(now, news)})
             if (!fault.isEmpty()) return fault;
+        if (news.ended) ++tally_.replayed;
         return {};
     }
 

@@ -53,9 +53,10 @@ std::vector<Step> GenerateSteps(std::uint64_t seed);
 
 // What the runs went through, to show how far they reach.
 struct Tally {
-    long games = 0;  // started
-    long losses = 0; // ended by a dismissed loss message
-    long closes = 0; // ended by closing the playground, also when a run winds up
+    long games = 0;    // started
+    long losses = 0;   // ended by a dismissed loss message
+    long closes = 0;   // ended by closing the playground, also when a run winds up
+    long replayed = 0; // recorded and re-simulated, exactly
     long mostBalls = 0;
     long mostSeconds = 0;   // the clock's count in the longest game
     long dozensReached = 0; // runs with a game of 24 balls or more
@@ -64,7 +65,8 @@ struct Tally {
 
 // Drives the menu and the playgrounds it opens through the steps, each step run from
 // the event loop that is current at that moment (a playground's modal loop, the loss
-// message's loop), and checks the game after every step. Returns what went wrong first,
+// message's loop), and checks the game after every step; every game that ends is recorded
+// and re-simulated, with the state at every clock second compared. Returns what went wrong first,
 // or an empty text. The random generator of the game is seeded from the seed. A run that
 // has not ended after a minute fails with a text that TimedOut recognises.
 QString RunSteps(TForm2 *menu, std::uint64_t seed, const std::vector<Step> &steps,

@@ -1,8 +1,9 @@
 // Thousands of short random sequences of clicks, keys, pointer moves, leaves, ticks, seconds
 // and long stretches of time, dismissed messages, closed playgrounds and new ones, through the
 // real menu and playground windows; the game is checked after every step, also with dozens of
-// balls and with the full table of them. A failing sequence is shrunk and printed with its
-// seed. MORVANE_EVENT_SEED and MORVANE_EVENT_RUNS replay one.
+// balls and with the full table of them, and every game is re-simulated from its replay. A failing
+// sequence is shrunk and printed with its seed. MORVANE_EVENT_SEED and MORVANE_EVENT_RUNS replay
+// one.
 #include "EventSequence.h"
 #include "TestSupport.h"
 #include "uMenue.h"
@@ -51,12 +52,13 @@ class RandomEventsTest : public StrictTest {
             const std::vector<Step> shortest = Shrink(&menu, seed, sequence);
             QFAIL(qPrintable(report(seed, RunSteps(&menu, seed, shortest), shortest)));
         }
-        qInfo("%llu sequences, %llu steps: %ld games started, %ld lost, %ld closed; at most %ld "
+        qInfo("%llu sequences, %llu steps: %ld games started, %ld lost, %ld closed, %ld replayed "
+              "exactly; at most %ld "
               "balls and %ld seconds in a game; %ld sequences reached 24 balls or more, %ld the "
               "full table of %d",
               qulonglong(runs), qulonglong(steps), tally.games, tally.losses, tally.closes,
-              tally.mostBalls, tally.mostSeconds, tally.dozensReached, tally.fullReached,
-              TGameState::Capacity);
+              tally.replayed, tally.mostBalls, tally.mostSeconds, tally.dozensReached,
+              tally.fullReached, TGameState::Capacity);
     }
 };
 

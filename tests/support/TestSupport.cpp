@@ -341,7 +341,7 @@ void CloseByFrame(TForm *form) {
 
 void PassSeconds(TForm1 *form, int seconds) {
     for (int i = 0; i < seconds; ++i)
-        form->ZeitTimer(form->Zeit);
+        form->Zeit->Tick();
 }
 
 void MoveOntoPointer(TKugel *ball) {

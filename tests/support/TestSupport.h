@@ -276,7 +276,7 @@ void SendLeave(QObject *window);
 void LeavePlaygroundTo(TForm1 *form, QPoint outside);
 // The close button of the form's frame, as the window system delivers it.
 void CloseByFrame(TForm *form);
-// The clock's seconds pass as plain calls of its tick, so that no ball moves meanwhile.
+// The clock's seconds pass as ticks run outside the schedule, so that no ball moves meanwhile.
 void PassSeconds(TForm1 *form, int seconds);
 // Puts a ball squarely on the pointer, so that its next tick registers a touch.
 void MoveOntoPointer(TKugel *ball);
@@ -288,7 +288,10 @@ void LoseByTouch(TKugel *ball);
 // The balls of the running game, in order of creation; none while no game runs.
 QList<TKugel *> CurrentBalls();
 
-// Runs a ball's tick as its timer would.
+// Runs a ball's tick at once, outside its timer's schedule (a recorded game notes it).
 inline void Tick(TKugel *ball) {
-    ball->TimerMovement(ball->MoveTimer);
+    if (ball->MoveTimer)
+        ball->MoveTimer->Tick();
+    else // a ball that was never started
+        ball->TimerMovement(nullptr);
 }

@@ -1,0 +1,58 @@
+#include "Outside.h"
+
+#include "BestTimes.h"
+#include "Dialogs.h"
+#include "GameState.h"
+#include "Mouse.h"
+#include "Random.h"
+#include "Recorder.h"
+#include "Sound.h"
+#include "uMain.h"
+
+TPlayerOutside::TPlayerOutside() = default;
+TPlayerOutside::~TPlayerOutside() = default;
+
+void TPlayerOutside::GameStarts(TForm1 *form) {
+    const std::uint64_t seed = NewSeed();
+    RandSeed(seed);
+    recorder_.reset();
+    if (recording_) recorder_ = std::make_unique<TRecorder>(form, seed);
+}
+
+TPoint TPlayerOutside::Pointer(TForm1 *form) {
+    const TPoint p = form->ScreenToClient(Mouse.CursorPos());
+    if (recorder_) recorder_->PointerRead(p);
+    return p;
+}
+
+void TPlayerOutside::GameEnds(TForm1 *, TGameEnd end) {
+    if (recorder_) {
+        last_ = std::make_unique<TReplay>(recorder_->Finish(end));
+        recorder_.reset();
+    }
+    // On disk before the message shows, so that a game killed while it is open keeps its
+    // result; while another copy holds the lock, as soon as that copy lets go.
+    if (end == TGameEnd::Lost && !GameState.GodModeUsed)
+        BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount));
+}
+
+void TPlayerOutside::Message(const String &text) {
+    ShowMessage(text);
+}
+
+void TPlayerOutside::PlaySound(const String &effect) {
+    Sound.Play(effect);
+}
+
+void TPlayerOutside::SetRecording(bool on) {
+    recording_ = on;
+    if (!on)
+        recorder_.reset();
+    else if (!recorder_ && GameState.BallCount != 0 && GameState.Form1)
+        recorder_ = std::make_unique<TRecorder>(GameState.Form1, 0);
+}
+
+TPlayerOutside &PlayerOutside() {
+    static TPlayerOutside outside;
+    return outside;
+}
