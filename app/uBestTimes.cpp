@@ -35,9 +35,9 @@ void TBestTimesForm::FormCreate(TObject *) {
             ui->Grid->SetCell(3, row, result.Date.toString("yyyy-MM-dd HH:mm"));
         }
         if (table.isEmpty())
-            ui->NoteLabel->setText("No best times yet.");
+            ui->NoteLabel->setText(tr("No best times yet."));
         else if (BestTimes.Unsaved())
-            ui->NoteLabel->setText("Not saved: these times are kept only until you quit.");
+            ui->NoteLabel->setText(tr("Not saved: these times are kept only until you quit."));
         else
             ui->NoteLabel->clear();
     };
