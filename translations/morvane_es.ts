@@ -86,7 +86,7 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
     <name>TForm2</name>
     <message>
         <source>Morvane, a little mouse-ability-game</source>
-        <translation>Morvane, un pequeño juego de habilidad con el ratón</translation>
+        <translation>Morvane, un jueguito de habilidad con el ratón</translation>
     </message>
     <message>
         <source>Start A New Game</source>

@@ -86,7 +86,7 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
     <name>TForm2</name>
     <message>
         <source>Morvane, a little mouse-ability-game</source>
-        <translation>Morvane, um pequeno jogo de habilidade com o mouse</translation>
+        <translation>Morvane, um joguinho de habilidade com o mouse</translation>
     </message>
     <message>
         <source>Start A New Game</source>

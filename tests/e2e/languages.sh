@@ -49,7 +49,7 @@ E2E_LANGUAGE=fr in_language French \
     "Morvane, un petit jeu d’adresse à la souris" "Cliquez sur le terrain pour commencer !" \
     "Meilleurs temps"
 E2E_LANGUAGE=pt_BR in_language "Brazilian Portuguese" \
-    "Morvane, um pequeno jogo de habilidade com o mouse" "Clique no campo para começar!" \
+    "Morvane, um joguinho de habilidade com o mouse" "Clique no campo para começar!" \
     "Melhores tempos"
 E2E_LC_ALL=C in_language "C" "$MENU_CAPTION" "$IDLE_CAPTION" "Best times"
 E2E_LANGUAGE=en_GB:de in_language "English before German" "$MENU_CAPTION" "$IDLE_CAPTION" \
