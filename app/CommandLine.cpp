@@ -1,32 +1,75 @@
 #include "CommandLine.h"
 
+#include "Language.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
 
 namespace {
-const QCommandLineOption kHelp({"h", "help"}, "Displays this help.");
-const QCommandLineOption kVersion({"v", "version"}, "Displays the version.");
-const QCommandLineOption kVerify("verify",
-                                 "Plays a replay again without a display and says whether it "
-                                 "plays exactly as recorded: prints seconds=N objects=M ticks=T "
-                                 "(exit code 0), or the first second that differs (1).",
-                                 "FILE");
-const QCommandLineOption
-    kMute("mute", QT_TRANSLATE_NOOP("CommandLine", "Starts without sound (m switches it on)."));
+const char *const kContext = "CommandLine";
 
-void describe(QCommandLineParser &parser) {
-    parser.setApplicationDescription(
+// Options Qt's application object and its platforms take for themselves, with a value or
+// without. Which of them the platform at hand takes is settled once it is open.
+const char *const kQtOptionsWithValue[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry",
+                                           "geometry",
+                                           "qwindowtitle",
+                                           "title",
+                                           "qwindowicon",
+                                           "icon",
+                                           "session",
+                                           "style",
+                                           "stylesheet",
+                                           "display",
+                                           "name",
+                                           "visual",
+                                           "qmljsdebugger"};
+const char *const kQtFlags[] = {"reverse", "testability", "widgetcount", "nograb", "dograb"};
+
+struct GameOptions {
+    QCommandLineOption help{{"h", "help"},
+                            QCoreApplication::translate(kContext, "Displays this help.")};
+    QCommandLineOption version{{"v", "version"},
+                               QCoreApplication::translate(kContext, "Displays the version.")};
+    QCommandLineOption mute{
+        "mute", QCoreApplication::translate(kContext, "Starts without sound (m switches it on).")};
+    QCommandLineOption verify{
+        "verify",
+        QCoreApplication::translate(
+            kContext, "Plays a replay again without a display and says whether it plays exactly "
+                      "as recorded: prints seconds=N objects=M ticks=T (exit code 0), or the "
+                      "first second that differs (1)."),
+        "FILE"};
+};
+
+void describe(QCommandLineParser &parser, const GameOptions &options, bool withQtOptions) {
+    parser.setApplicationDescription(QCoreApplication::translate(
+        kContext,
         "Morvane, a little mouse-skill game: keep the pointer inside the silver playground and\n"
-        "away from the bouncing squares. See morvane(6).");
+        "away from the bouncing squares. See morvane(6)."));
     // Qt's own options are single words after one dash (-platform); they must not read as
     // a row of one-letter options.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOption(kHelp);
-    parser.addOption(kVersion);
-    parser.addOption(kMute);
-    parser.addOption(kVerify);
+    parser.addOption(options.help);
+    parser.addOption(options.version);
+    parser.addOption(options.mute);
+    parser.addOption(options.verify);
+    if (!withQtOptions) return;
+    for (const char *name : kQtOptionsWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), "value");
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : kQtFlags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
 }
 
 QStringList argumentsOf(int argc, char **argv) {
@@ -39,17 +82,47 @@ QStringList argumentsOf(int argc, char **argv) {
 void print(std::FILE *stream, const QString &text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
+
+// What is wrong with the command line, in the player's language once the translations are
+// in; empty when nothing is.
+QString problemOf(QCommandLineParser &parser, const QStringList &arguments) {
+    if (!parser.parse(arguments)) return parser.errorText();
+    if (!parser.positionalArguments().isEmpty())
+        return QCoreApplication::translate(kContext, "Unexpected argument '%1'.")
+            .arg(parser.positionalArguments().first());
+    return {};
+}
+
+void refuse(const QString &problem) {
+    print(stderr, QCoreApplication::translate(kContext, "%1: %2 Try '%1 --help'.\n")
+                      .arg(QCoreApplication::applicationName(), problem));
+}
 } // namespace
 
-std::optional<int> AnswerHelpOrVersion(int &argc, char **argv) {
+std::optional<int> AnswerCommandLine(int argc, char **argv) {
+    const QStringList arguments = argumentsOf(argc, argv);
+    {
+        // The usual case, a command line for the game to play with, needs no more.
+        QCommandLineParser parser;
+        const GameOptions options;
+        describe(parser, options, true);
+        if (problemOf(parser, arguments).isEmpty() && !parser.isSet(options.help) &&
+            !parser.isSet(options.version))
+            return std::nullopt;
+    }
+    // A core application needs no display; it names the program and carries the
+    // translations, with which the texts are made again.
+    int coreArgc = 1;
+    QCoreApplication application(coreArgc, argv);
+    UsePlayersLanguage();
     QCommandLineParser parser;
-    describe(parser);
-    // Qt's own options still count as unknown here; they are weighed once Qt has taken them.
-    parser.parse(argumentsOf(argc, argv));
-    if (!parser.isSet(kHelp) && !parser.isSet(kVersion)) return std::nullopt;
-    // A core application needs no display; the help's usage line names the program from it.
-    QCoreApplication application(argc, argv);
-    if (parser.isSet(kHelp))
+    const GameOptions options;
+    describe(parser, options, true);
+    if (const QString problem = problemOf(parser, arguments); !problem.isEmpty()) {
+        refuse(problem);
+        return kBadCommandLine;
+    }
+    if (parser.isSet(options.help))
         print(stdout, parser.helpText());
     else
         print(stdout, QCoreApplication::applicationName() + " " + MORVANE_VERSION + "\n");
@@ -58,25 +131,22 @@ std::optional<int> AnswerHelpOrVersion(int &argc, char **argv) {
 
 std::optional<QString> VerifyArgument(int argc, char **argv) {
     QCommandLineParser parser;
-    describe(parser);
+    const GameOptions options;
+    describe(parser, options, true);
     parser.parse(argumentsOf(argc, argv));
-    if (!parser.isSet(kVerify)) return std::nullopt;
-    return parser.value(kVerify);
+    if (!parser.isSet(options.verify)) return std::nullopt;
+    return parser.value(options.verify);
 }
 
 bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options) {
     QCommandLineParser parser;
-    describe(parser);
-    QString error;
-    if (!parser.parse(argumentsOf(argc, argv)))
-        error = parser.errorText();
-    else if (!parser.positionalArguments().isEmpty())
-        error = QString("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
-    if (error.isEmpty()) {
-        if (options) options->Mute = parser.isSet(kMute);
+    const GameOptions known;
+    describe(parser, known, false);
+    const QString problem = problemOf(parser, argumentsOf(argc, argv));
+    if (problem.isEmpty()) {
+        if (options) options->Mute = parser.isSet(known.mute);
         return true;
     }
-    print(stderr,
-          QString("%1: %2 Try '%1 --help'.\n").arg(QCoreApplication::applicationName(), error));
+    refuse(problem);
     return false;
 }

@@ -4,15 +4,16 @@
 #include <optional>
 
 // The game's command line. It takes -h/--help, -v/--version, --mute, --verify FILE, and the
-// options Qt takes for itself (-platform, -display...); anything else is a mistake, reported
-// before any window opens.
+// options Qt takes for itself (-platform, -display, -style...); anything else is a mistake,
+// reported before any window opens.
 
 // Exit code of a command line the game does not understand.
 inline constexpr int kBadCommandLine = 2;
 
-// Before the application object exists: answers --help and --version on standard output,
-// so that they work without a display. Returns the exit code when the program ends here.
-std::optional<int> AnswerHelpOrVersion(int &argc, char **argv);
+// Before the application object exists, so without a display: answers --help and
+// --version on standard output, and refuses what neither the game nor Qt takes in one line
+// on standard error. Returns the exit code when the program ends here.
+std::optional<int> AnswerCommandLine(int argc, char **argv);
 
 // The replay file after --verify, when the command line asks to check one (empty when it
 // names none).
@@ -24,6 +25,6 @@ struct TCommandLineOptions {
 };
 
 // Once the application object has taken Qt's own options out of argv: whatever is left is
-// not the game's. Says so in one line on standard error and returns false. Else fills in
-// `options` when given.
+// not for this platform (-display on Wayland, say). Says so in one line on standard error
+// and returns false. Else fills in `options` when given.
 bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options = nullptr);

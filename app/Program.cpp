@@ -4,6 +4,7 @@
 #include "BestTimes.h"
 #include "CommandLine.h"
 #include "Icon.h"
+#include "Language.h"
 #include "OpenAlSound.h"
 #include "SoundSwitch.h"
 #include "uMenue.h"
@@ -11,6 +12,7 @@
 bool StartProgram(int &argc, char **argv) {
     PrepareOpenAlSoft("Morvane", kDesktopEntry);
     Application.Initialize(argc, argv);
+    UsePlayersLanguage();
     TCommandLineOptions options;
     if (!AcceptRemainingArguments(argc, argv, &options)) return false;
     Application.MainFormOnTaskBar = true;

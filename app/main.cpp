@@ -5,7 +5,8 @@
 #include "Verify.h"
 
 int main(int argc, char *argv[]) {
-    if (const std::optional<int> answered = AnswerHelpOrVersion(argc, argv)) return *answered;
+    // Decided before the display is opened: a program refused or asked for its help needs none.
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
     if (const std::optional<int> verified = AnswerVerify(argc, argv)) return *verified;
     const bool started = StartProgram(argc, argv);
     // Shows the menu and runs the game; when nothing was started, there is no menu to show.

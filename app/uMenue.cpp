@@ -59,6 +59,21 @@ void TForm2::BestTimeLabelClick(TObject *) {
     (new TBestTimesForm(this))->ShowModal(); // freed when it closes
 }
 
+// The keyboard's way to the labels: Ctrl+N, Ctrl+H (also before there is a best time) and
+// Ctrl+Q. Escape does nothing here: it also dismisses the loss message, and a key held down
+// for that must not end the program.
+void TForm2::NewGameActionExecute() {
+    Label1Click(ui->Label1);
+}
+
+void TForm2::BestTimesActionExecute() {
+    BestTimeLabelClick(ui->BestTimeLabel);
+}
+
+void TForm2::QuitActionExecute() {
+    Label2Click(ui->Label2);
+}
+
 void TForm2::SoundButtonClick(TObject *) {
     SwitchSound();
 }

@@ -30,6 +30,9 @@ class TForm2 : public TForm {
     void Label2Click(TObject *Sender);
     void BestTimeLabelClick(TObject *Sender);
     void SoundButtonClick(TObject *Sender);
+    void NewGameActionExecute();
+    void BestTimesActionExecute();
+    void QuitActionExecute();
     void Label1MouseEnter(TObject *Sender);
     void Label1MouseLeave(TObject *Sender);
     void FormKeyPress(TObject *Sender, QChar Key);

@@ -8,6 +8,7 @@
 namespace {
 constexpr int kSecondsPerNewBall = 5;
 constexpr int kMarkerHalfSize = 15;
+const QChar kEscape(0x1b);
 } // namespace
 
 TForm1::TForm1(QWidget *Owner)
@@ -122,4 +123,6 @@ void TForm1::FormKeyPress(TObject *, QChar Key) {
     } else if (Key == QLatin1Char('c'))
         GameState.RandomColours = !GameState.RandomColours;
     Refresh();
+    // Back to the menu before the game starts; in a game an accidental key must not end it.
+    if (Key == kEscape && GameState.BallCount == 0) Close();
 }

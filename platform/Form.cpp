@@ -245,8 +245,14 @@ void TForm::mouseMoveEvent(QMouseEvent *event) {
                      p.y());
 }
 
+// The pointer coming in is its first move inside: on Wayland the enter is all the window is
+// told until the pointer moves again.
 void TForm::enterEvent(QEnterEvent *event) {
     pointerOut_ = false;
+    const QPoint p = event->position().toPoint();
+    if (rect().contains(p))
+        emit OnMouseMove(this, TShiftState(event->modifiers()) | TShiftState(event->buttons()),
+                         p.x(), p.y());
     QWidget::enterEvent(event);
 }
 

@@ -7,7 +7,8 @@
 
 enum class TFontStyle { Regular, Bold };
 
-// A text label with the pointer events of the game's windows.
+// A text label with the pointer events of the game's windows. One that answers clicks is a
+// button for assistive technology: its text names it, and its press action clicks it.
 class TLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(uint FontColor READ FontColor WRITE SetFontColor)
@@ -19,6 +20,8 @@ class TLabel : public QLabel {
     void SetFontColor(TColor color);
     void SetFontStyle(TFontStyle style);
     void SetFontSize(int points);
+    // Something answers its clicks.
+    bool Clickable() const;
 
   signals:
     void OnClick(TObject *Sender);

@@ -26,8 +26,10 @@ struct Outcome {
 Outcome run(const QStringList &arguments, bool withPlatform) {
     const QTemporaryDir runtime;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         environment.remove(name);
+    environment.insert("LANG", "C.UTF-8"); // the texts as written
     if (withPlatform) environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_RUNTIME_DIR", runtime.path());
     QProcess process;
@@ -69,6 +71,11 @@ class CommandLineTest : public StrictTest {
         QTest::newRow("-h") << QStringList{"-h"} << help;
         QTest::newRow("--version") << QStringList{"--version"} << version;
         QTest::newRow("-v") << QStringList{"-v"} << version;
+        // Qt's own options are no mistake, whatever the platform will make of them.
+        QTest::newRow("beside Qt's own options")
+            << QStringList{"-display",   ":99", "-style=Fusion", "-reverse",
+                           "--platform", "xcb", "--version"}
+            << version;
         QTest::newRow("--mute is taken") << QStringList{"--mute", "--version"} << version;
     }
     void helpAndVersionNeedNoDisplay() {
@@ -85,15 +92,28 @@ class CommandLineTest : public StrictTest {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("withPlatform");
         QTest::addColumn<QString>("complaint");
-        QTest::newRow("unknown option")
-            << QStringList{"--bogus"} << true << "Unknown option 'bogus'.";
-        QTest::newRow("unknown letter") << QStringList{"-x"} << true << "Unknown option 'x'.";
-        QTest::newRow("an argument")
-            << QStringList{"level2"} << true << "Unexpected argument 'level2'.";
+        // Decided before a display is opened, so the same without one.
+        for (const bool withPlatform : {true, false}) {
+            const char *const display = withPlatform ? "offscreen" : "no display";
+            QTest::addRow("unknown option, %s", display)
+                << QStringList{"--bogus"} << withPlatform << "Unknown option 'bogus'.";
+            QTest::addRow("unknown letter, %s", display)
+                << QStringList{"-x"} << withPlatform << "Unknown option 'x'.";
+            QTest::addRow("an argument, %s", display)
+                << QStringList{"level2"} << withPlatform << "Unexpected argument 'level2'.";
+            QTest::addRow("beside Qt's own options, %s", display)
+                << QStringList{"-style", "Fusion", "-display", ":99", "--bogus"} << withPlatform
+                << "Unknown option 'bogus'.";
+            QTest::addRow("a value missing, %s", display)
+                << QStringList{"-platform"} << withPlatform << "Missing value after '-platform'.";
+        }
         // Qt takes its own options (here the platform, as there is no display); the rest
-        // is still refused.
+        // is still refused. What this platform does not take is refused once it is open.
         QTest::newRow("after Qt's own option") << QStringList{"-platform", "offscreen", "level2"}
                                                << false << "Unexpected argument 'level2'.";
+        QTest::newRow("Qt's option of another platform")
+            << QStringList{"-platform", "offscreen", "-display", ":99"} << false
+            << "Unknown option 'display'.";
     }
     void anythingElseIsRefusedInOneLine() {
         QFETCH(QStringList, arguments);

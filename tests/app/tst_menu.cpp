@@ -14,6 +14,7 @@
 #include "uBestTimes.h"
 #include "uMenue.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -471,6 +472,82 @@ class MenuTest : public StrictTest {
         QVERIFY(program.menu->isVisible());
     }
 
+    // Ctrl+N and Ctrl+H do what the labels do (the table opens also before there is a best
+    // time); Escape, which also dismisses the loss message, does nothing, however long held.
+    void keyboard() {
+        const DataHome home; // no best time yet
+        StartedProgram program;
+        QVERIFY(QTest::qWaitForWindowActive(program.menu));
+        bool idlePlayground = false, table = false;
+        InsideModal<TForm1>([&] { QTest::keyClick(program.menu, Qt::Key_N, Qt::ControlModifier); },
+                            [&](TForm1 *form) {
+                                idlePlayground =
+                                    GameState.Form1 == form && GameState.BallCount == 0;
+                                form->Close();
+                            });
+        QVERIFY(idlePlayground);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == program.menu, 2000);
+        InsideModal<TBestTimesForm>(
+            [&] { QTest::keyClick(program.menu, Qt::Key_H, Qt::ControlModifier); },
+            [&](TBestTimesForm *window) {
+                table = window->parentWidget() == program.menu && window->Grid()->RowCount() == 0;
+                window->Close();
+            });
+        QVERIFY(table);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == program.menu, 2000);
+        for (int repeat = 0; repeat < 10; ++repeat)
+            QTest::sendKeyEvent(QTest::KeyAction::Press, program.menu, Qt::Key_Escape, "\x1b", {});
+        QTest::keyRelease(program.menu, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(program.menu->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // The two labels and the best-time line are buttons for assistive technology, named by
+    // their text, whose press action does what a click does.
+    void labelsAreButtonsForAssistiveTechnology() {
+        const DataHome home;
+        WriteFile(home.File(), BestTimesText({37}));
+        StartedProgram program;
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(program.menu);
+        QVERIFY(menu);
+        const auto button = [&](TLabel *label, const QString &name) -> QAccessibleInterface * {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(label);
+            if (!a || a->role() != QAccessible::Button || a->text(QAccessible::Name) != name ||
+                menu->indexOfChild(a) < 0 || !a->actionInterface() ||
+                !a->actionInterface()->actionNames().contains(
+                    QAccessibleActionInterface::pressAction()))
+                return nullptr;
+            return a;
+        };
+        QAccessibleInterface *start = button(program.menu->Label1(), "Start A New Game");
+        QAccessibleInterface *exit = button(program.menu->Label2(), "Exit");
+        QAccessibleInterface *best = button(program.menu->BestTimeLabel(), "Best time: 37sec");
+        QVERIFY(start);
+        QVERIFY(exit);
+        QVERIFY(best);
+        const QString press = QAccessibleActionInterface::pressAction();
+
+        bool playground = false, table = false;
+        InsideModal<TForm1>([&] { start->actionInterface()->doAction(press); },
+                            [&](TForm1 *form) {
+                                playground = GameState.Form1 == form;
+                                form->Close();
+                            });
+        QVERIFY(playground);
+        InsideModal<TBestTimesForm>([&] { best->actionInterface()->doAction(press); },
+                                    [&](TBestTimesForm *window) {
+                                        table = window->Grid()->RowCount() == 1;
+                                        window->Close();
+                                    });
+        QVERIFY(table);
+        // "Exit" ends the program's event loop, as it runs.
+        QTimer::singleShot(0, program.menu, [&] { exit->actionInterface()->doAction(press); });
+        const LoopGuard guard(std::chrono::seconds(10), [] { QCoreApplication::exit(99); });
+        QCOMPARE(Application.Run(), 0);
+        QVERIFY(!program.menu->isVisible());
+    }
+
     // However a visit ends, the menu that opened the playground has the focus again.
     void menuHasTheFocusAfterEveryVisit_data() {
         QTest::addColumn<QString>("how");
@@ -726,6 +803,7 @@ class MenuTest : public StrictTest {
         QTest::newRow("Exit") << "Exit";
         QTest::newRow("close button") << "close button";
         QTest::newRow("Exit after a game") << "Exit after a game";
+        QTest::newRow("Ctrl+Q") << "Ctrl+Q";
     }
     void endingTheMenuEndsTheProgram() {
         QFETCH(QString, how);
@@ -735,6 +813,8 @@ class MenuTest : public StrictTest {
                 program.visitPlayground([](TForm1 *form) { form->Close(); });
             if (how == "close button")
                 program.menu->windowHandle()->close(); // as the frame's button asks
+            else if (how == "Ctrl+Q")
+                QTest::keyClick(program.menu, Qt::Key_Q, Qt::ControlModifier);
             else
                 clickAt(program.menu, kOnExit);
         });

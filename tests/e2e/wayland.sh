@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game on native Wayland, in weston nested on the test's X server: the menu, a game in a
-# fresh playground, its clock in the caption, a loss by leaving the playground with the
+# fresh playground (with the marker where the pointer rests when it opens under it), its clock in the caption, a loss by leaving the playground with the
 # message box, a second game left with the mouse button held down (weston tells of the leave
 # only at the release; the message must come before), and "Exit" with code 0. Wayland windows
 # cannot place themselves; the game neither fails nor warns for it: its standard error stays
@@ -51,7 +51,8 @@ caught_or_clock_ticked() {
 # and PLAYGROUND_X, PLAYGROUND_Y where it shows.
 open_playground_on_weston() {
     step "\"Start A New Game\" opens a playground that belongs to the menu"
-    xdotool mousemove $((MENU_X + START_LABEL_POINT[0])) $((MENU_Y + START_LABEL_POINT[1]))
+    local click_x=$((MENU_X + START_LABEL_POINT[0])) click_y=$((MENU_Y + START_LABEL_POINT[1]))
+    xdotool mousemove $click_x $click_y
     xdotool click 1
     wait_for 10 "the playground window" wayland_window_titled "$IDLE_CAPTION"
     PLAYGROUND_TOPLEVEL=$FOUND_TOPLEVEL
@@ -63,6 +64,24 @@ open_playground_on_weston() {
     PLAYGROUND_X=$FOUND_X
     PLAYGROUND_Y=$FOUND_Y
     log "playground at ${PLAYGROUND_X},${PLAYGROUND_Y}"
+    # Weston places the playground; where it opened under the resting pointer, the window was
+    # told only that the pointer came in, and where.
+    local x=$((click_x - PLAYGROUND_X)) y=$((click_y - PLAYGROUND_Y))
+    if ((x >= 15 && x < PLAYGROUND_WIDTH - 15 && y >= 15 && y < PLAYGROUND_HEIGHT - 15)); then
+        step "the playground opened under the pointer: the marker shows where it rests"
+        wait_for 3 "the red marker at $x,$y" marker_on_weston $x $y
+        ((++MARKERS_UNDER_POINTER))
+    fi
+}
+MARKERS_UNDER_POINTER=0
+
+# marker_on_weston X Y: the playground shows the red marker, a disc 30 pixels across, at its
+# client point X,Y (weston draws its own cursor over the middle of it, when it is there).
+marker_on_weston() {
+    shot "$WESTON_WINDOW" weston-marker
+    crop "$SHOT" 30 30 $((PLAYGROUND_X - WESTON_X + $1 - 15)) \
+        $((PLAYGROUND_Y - WESTON_Y + $2 - 15)) playground-marker
+    [ "$(colour_count "$SHOT" "$RED")" -ge 300 ]
 }
 
 # One game up to its first clock tick; returns 1 when a ball caught the resting pointer
@@ -173,6 +192,9 @@ wayland_window_titled "$MESSAGE_TITLE" || fail "the message closed as the button
 [ "$(results)" -eq "$expected" ] || fail "$(results) results kept, expected $expected"
 dismiss_loss_message
 wait_menu_shown
+
+# Weston 10 opens the first playground under the pointer.
+((MARKERS_UNDER_POINTER > 0)) || fail "no playground opened under the pointer: the marker went untested"
 
 step "\"Exit\" ends the program with code 0, and it printed nothing"
 xdotool mousemove $((MENU_X + EXIT_LABEL_POINT[0])) $((MENU_Y + EXIT_LABEL_POINT[1]))

@@ -2,6 +2,8 @@
 // losing by touch and by leaving, keys, the pointer marker, and the table's capacity.
 #include "TestSupport.h"
 
+#include <QEnterEvent>
+
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
@@ -286,6 +288,41 @@ class PlaygroundTest : public StrictTest {
         QVERIFY(!GameState.GodMode && !GameState.RandomColours);
     }
 
+    // Escape before the game starts goes back to the menu; in a game no key ends it, not
+    // Escape nor the menu's shortcuts.
+    void keysThatCouldEndAGame_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Escape, idle") << int(Qt::Key_Escape) << 0 << false << true;
+        QTest::newRow("Escape, playing") << int(Qt::Key_Escape) << 0 << true << false;
+        QTest::newRow("Return, idle") << int(Qt::Key_Return) << 0 << false << false;
+        for (const bool playing : {false, true}) {
+            const char *const when = playing ? "playing" : "idle";
+            QTest::addRow("Ctrl+Q, %s", when)
+                << int(Qt::Key_Q) << int(Qt::ControlModifier) << playing << false;
+            QTest::addRow("Ctrl+N, %s", when)
+                << int(Qt::Key_N) << int(Qt::ControlModifier) << playing << false;
+        }
+        QTest::newRow("Return, playing") << int(Qt::Key_Return) << 0 << true << false;
+        QTest::newRow("space, playing") << int(Qt::Key_Space) << 0 << true << false;
+    }
+    void keysThatCouldEndAGame() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, playing);
+        QFETCH(bool, closes);
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        if (playing) ClickPlayground(playground.form);
+        QTest::keyClick(playground.form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(!playground.form->isVisible(), closes);
+        QCOMPARE(GameState.BallCount, playing ? 5 : 0);
+        QCOMPARE(playground.form->Zeit->Enabled(), playing);
+        QVERIFY(messages.seen.isEmpty());
+    }
+
     void godModeTextGoesWithTheKey() {
         PlaygroundFixture playground;
         ClickPlayground(playground.form);
@@ -308,6 +345,16 @@ class PlaygroundTest : public StrictTest {
         QTest::mouseMove(playground.form, {200, 300});
         QCOMPARE(c->Pixel(60, 70), clSilver);
         QCOMPARE(c->Pixel(200, 300), clRed);
+    }
+
+    // On Wayland the window is told where the pointer came in, and of no move until it moves.
+    void markerShowsAsThePointerComesIn() {
+        PlaygroundFixture playground;
+        const QPoint in(100, 120);
+        QEnterEvent enter(in, in, playground.form->mapToGlobal(in));
+        QApplication::sendEvent(playground.form, &enter);
+        QCOMPARE(QPoint(GameState.MarkerX, GameState.MarkerY), in);
+        QCOMPARE(playground.form->Canvas->Pixel(in.x(), in.y()), clRed);
     }
 
     void fullTableAddsNoMoreBalls() {

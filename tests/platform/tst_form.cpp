@@ -60,10 +60,10 @@ Qt::MouseButton buttonNamed(const QString &name) {
 // Delivers what the window system sends a form, one step after the other: "move 60 45" (the
 // pointer moves to that client point; while a button is held the window system reports moves
 // outside the form too), "press L 60 45" and "release L 60 45" (left, right or middle button),
-// "leave" and "enter". Points may have fractions, as at a scale factor above 1. The pointer's
-// events go through the form's window, as the window system's do, so that Qt's own handling is
-// part of the test: it keeps the events of a held button to the form, and gives the form the
-// point rounded to whole points.
+// "leave" and "enter 60 45" (the pointer comes in at that point). Points may have fractions, as at
+// a scale factor above 1. The pointer's events go through the form's window, as the window system's
+// do, so that Qt's own handling is part of the test: it keeps the events of a held button to the
+// form, and gives the form the point rounded to whole points.
 void deliver(TForm *form, const QStringList &steps) {
     QWindow *window = form->windowHandle();
     Qt::MouseButtons held;
@@ -89,7 +89,7 @@ void deliver(TForm *form, const QStringList &steps) {
         } else if (word[0] == "leave") {
             SendLeave(form);
         } else if (word[0] == "enter") {
-            const QPoint inside(kClient.width() / 2, kClient.height() / 2);
+            const QPointF inside = at(1);
             QEnterEvent enter(inside, inside, form->mapToGlobal(inside));
             QApplication::sendEvent(form, &enter);
         } else {
@@ -139,8 +139,8 @@ class FormTest : public StrictTest {
     }
 
     // The form raises OnMouseLeave once when the pointer leaves, however the window system
-    // tells it, and again only after the pointer has been back; OnMouseMove and OnClick only
-    // for the client area.
+    // tells it, and again only after the pointer has been back; OnMouseMove (also as the
+    // pointer comes in) and OnClick only for the client area.
     void pointerLeaving_data() {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("raised");
@@ -185,8 +185,11 @@ class FormTest : public StrictTest {
         QTest::newRow("left with no button held") << QStringList{"leave"} << QStringList{"leave"};
         QTest::newRow("a second leave without coming back")
             << QStringList{"leave", "leave"} << QStringList{"leave"};
-        QTest::newRow("back in between two leaves")
-            << QStringList{"leave", "enter", "leave"} << QStringList{"leave", "leave"};
+        // The enter tells where the pointer is, as a move does.
+        QTest::newRow("back in between two leaves") << QStringList{"leave", "enter 30 20", "leave"}
+                                                    << QStringList{"leave", "move 30 20", "leave"};
+        QTest::newRow("in at the last point of the client area")
+            << QStringList{"enter 119 89"} << QStringList{"move 119 89"};
     }
     void pointerLeaving() {
         QFETCH(QStringList, steps);
