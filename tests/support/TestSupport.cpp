@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <unistd.h>
 
 StrictTest::StrictTest() {
     if (!dataHome_.isValid()) qFatal("no temporary folder for the suite's player data");
@@ -38,6 +39,19 @@ DataHome::DataHome() : previous_(qgetenv("XDG_DATA_HOME")) {
 
 DataHome::~DataHome() {
     qputenv("XDG_DATA_HOME", previous_);
+}
+
+namespace {
+constexpr int kNobody = 65534;
+} // namespace
+
+WithoutRootPowers::WithoutRootPowers() : active_(geteuid() == 0) {
+    if (active_ && (setegid(kNobody) != 0 || seteuid(kNobody) != 0))
+        qFatal("cannot give up root powers");
+}
+
+WithoutRootPowers::~WithoutRootPowers() {
+    if (active_ && (seteuid(0) != 0 || setegid(0) != 0)) qFatal("cannot take root powers back");
 }
 
 namespace {

@@ -54,6 +54,19 @@ class DataHome {
     QByteArray previous_;
 };
 
+// Takes away the powers that let root write anywhere, for as long as it lives, so that a
+// read-only folder is read-only also when the suite runs as root.
+class WithoutRootPowers {
+  public:
+    WithoutRootPowers();
+    ~WithoutRootPowers();
+    WithoutRootPowers(const WithoutRootPowers &) = delete;
+    WithoutRootPowers &operator=(const WithoutRootPowers &) = delete;
+
+  private:
+    const bool active_;
+};
+
 // Time passes only when the test advances it, for timers and frames alike, while it lives.
 struct ManualClock {
     ManualClock() { SchedulerTesting::UseManualClock(true); }
