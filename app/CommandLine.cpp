@@ -13,6 +13,8 @@ const QCommandLineOption kVerify("verify",
                                  "plays exactly as recorded: prints seconds=N objects=M ticks=T "
                                  "(exit code 0), or the first second that differs (1).",
                                  "FILE");
+const QCommandLineOption
+    kMute("mute", QT_TRANSLATE_NOOP("CommandLine", "Starts without sound (m switches it on)."));
 
 void describe(QCommandLineParser &parser) {
     parser.setApplicationDescription(
@@ -23,6 +25,7 @@ void describe(QCommandLineParser &parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(kHelp);
     parser.addOption(kVersion);
+    parser.addOption(kMute);
     parser.addOption(kVerify);
 }
 
@@ -61,7 +64,7 @@ std::optional<QString> VerifyArgument(int argc, char **argv) {
     return parser.value(kVerify);
 }
 
-bool AcceptRemainingArguments(int argc, char **argv) {
+bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options) {
     QCommandLineParser parser;
     describe(parser);
     QString error;
@@ -69,7 +72,10 @@ bool AcceptRemainingArguments(int argc, char **argv) {
         error = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
         error = QString("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
-    if (error.isEmpty()) return true;
+    if (error.isEmpty()) {
+        if (options) options->Mute = parser.isSet(kMute);
+        return true;
+    }
     print(stderr,
           QString("%1: %2 Try '%1 --help'.\n").arg(QCoreApplication::applicationName(), error));
     return false;

@@ -3,9 +3,9 @@
 #include <QString>
 #include <optional>
 
-// The game's command line. It takes -h/--help, -v/--version, --verify FILE, and the options
-// Qt takes for itself (-platform, -display...); anything else is a mistake, reported before
-// any window opens.
+// The game's command line. It takes -h/--help, -v/--version, --mute, --verify FILE, and the
+// options Qt takes for itself (-platform, -display...); anything else is a mistake, reported
+// before any window opens.
 
 // Exit code of a command line the game does not understand.
 inline constexpr int kBadCommandLine = 2;
@@ -18,6 +18,12 @@ std::optional<int> AnswerHelpOrVersion(int &argc, char **argv);
 // names none).
 std::optional<QString> VerifyArgument(int argc, char **argv);
 
+// What the command line asks of the game that starts.
+struct TCommandLineOptions {
+    bool Mute = false; // no sound in this run (the setting stays as it is)
+};
+
 // Once the application object has taken Qt's own options out of argv: whatever is left is
-// not the game's. Says so in one line on standard error and returns false.
-bool AcceptRemainingArguments(int argc, char **argv);
+// not the game's. Says so in one line on standard error and returns false. Else fills in
+// `options` when given.
+bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *options = nullptr);

@@ -1,7 +1,9 @@
 #include "uMenue.h"
 
 #include "BestTimes.h"
+#include "Effects.h"
 #include "GameState.h"
+#include "SoundSwitch.h"
 #include "uBestTimes.h"
 #include "uMain.h"
 
@@ -17,6 +19,8 @@ constexpr int kHoverPoints = 25;
 TForm2::TForm2(QWidget *Owner) : TForm(Owner), ui(std::make_unique<Ui::TForm2>()) {
     Load(*ui);
     ShowBestTime(false);
+    ShowSound();
+    connect(&Sound, &TSound::MutedChanged, this, &TForm2::ShowSound);
 }
 
 TForm2::~TForm2() = default;
@@ -33,11 +37,18 @@ TLabel *TForm2::BestTimeLabel() const {
     return ui->BestTimeLabel;
 }
 
+TSpeakerButton *TForm2::SoundButton() const {
+    return ui->SoundButton;
+}
+
 void TForm2::Label1Click(TObject *) {
     const int recorded = BestTimes.Recorded();
+    Sound.Prepare(); // the game's first sound comes with the click that starts it
     GameState.Form1 = new TForm1(this);
     GameState.Form1->ShowModal();
-    ShowBestTime(BestTimes.Recorded() > recorded && BestTimes.LastRank() == 1);
+    const bool newBest = BestTimes.Recorded() > recorded && BestTimes.LastRank() == 1;
+    ShowBestTime(newBest);
+    if (newBest) Sound.Play(Effect::NewBestTime);
 }
 
 void TForm2::Label2Click(TObject *) {
@@ -46,6 +57,17 @@ void TForm2::Label2Click(TObject *) {
 
 void TForm2::BestTimeLabelClick(TObject *) {
     (new TBestTimesForm(this))->ShowModal(); // freed when it closes
+}
+
+void TForm2::SoundButtonClick(TObject *) {
+    SwitchSound();
+}
+
+void TForm2::ShowSound() {
+    ui->SoundButton->SetSoundOn(!Sound.Muted());
+    ui->SoundButton->setToolTip(Sound.Muted()
+                                    ? tr("Sound is off. Click, or press M, to switch it on.")
+                                    : tr("Sound is on. Click, or press M, to switch it off."));
 }
 
 void TForm2::ShowBestTime(bool newBest) {

@@ -2,6 +2,7 @@
 
 #include "Form.h"
 #include "Label.h"
+#include "SpeakerButton.h"
 
 #include <memory>
 
@@ -10,7 +11,8 @@ class TForm2;
 }
 
 // The menu: "Start A New Game" opens a fresh playground modally, "Exit" ends the program.
-// Under them the best time, once there is one, opens the best-times table.
+// Under them the best time, once there is one, opens the best-times table. A speaker in the
+// corner shows whether sound is on, and switches it.
 class TForm2 : public TForm {
     Q_OBJECT
 
@@ -21,11 +23,13 @@ class TForm2 : public TForm {
     TLabel *Label1() const;
     TLabel *Label2() const;
     TLabel *BestTimeLabel() const;
+    TSpeakerButton *SoundButton() const;
 
   public slots:
     void Label1Click(TObject *Sender);
     void Label2Click(TObject *Sender);
     void BestTimeLabelClick(TObject *Sender);
+    void SoundButtonClick(TObject *Sender);
     void Label1MouseEnter(TObject *Sender);
     void Label1MouseLeave(TObject *Sender);
     void FormKeyPress(TObject *Sender, QChar Key);
@@ -34,6 +38,8 @@ class TForm2 : public TForm {
   private:
     // The best time as the table has it now; newBest when the game just played set it.
     void ShowBestTime(bool newBest);
+    // The speaker as the sound is now.
+    void ShowSound();
 
     const std::unique_ptr<Ui::TForm2> ui;
 };

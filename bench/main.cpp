@@ -13,17 +13,30 @@
 //   balls=N simulated_seconds=S speed=X speed_cpu=Y ns_per_tick=B
 //   balls=N minutes=M moves=V replay_bytes=R bytes_per_minute=R/M
 //   balls=N moves_per_s=V cpu_recording=C cpu_not_recording=D stretches=K
+// With --sound the game plays through the default sound device, an effect every second (the
+// menu: one effect before it is measured).
+// With --sound-latency it asks for an effect three or four times a second and times each
+// from the asking until the sound server plays it, recorded from the monitor of its sink:
+//   balls=N effects=E heard=H dropped=D dropouts=G sound_latency_p50_ms= p90 p99 max cpu_per_s=
+// With --startup it starts the program itself R times and times each start until its menu
+// is on the screen:
+//   startup runs=R startup_p50_ms= startup_mean_ms= startup_min_ms= startup_max_ms=
 // With --loss-pause CASE it times the pause of the interface when a game is lost, with what
 // CASE leaves beside the best-times file (LossPause.h).
 #include "Application.h"
+#include "Effects.h"
 #include "GameState.h"
 #include "LatencyProbe.h"
 #include "LossPause.h"
+#include "MonitorRecorder.h"
 #include "Mouse.h"
+#include "OpenAlSound.h"
 #include "Outside.h"
 #include "ProcessStats.h"
 #include "Replay.h"
 #include "Resimulation.h"
+#include "StartupProbe.h"
+#include "WaveFile.h"
 #include "uMain.h"
 #include "uMenue.h"
 
@@ -42,6 +55,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <thread>
 
 // Under callgrind only the measured seconds are counted: the counts start at zero with
 // them and are written out as a dump named "measured" at their end.
@@ -66,6 +80,13 @@ struct Options {
     bool resim = false;
     bool size = false;
     bool recording = false;
+    bool sound = false;
+    bool soundLatency = false;
+    QString monitor;
+    bool startup = false;
+    int runs = 20;
+    QString program;
+    QStringList programArguments;
     QString lossPause;
 };
 
@@ -85,13 +106,24 @@ Options parseOptions() {
     const QCommandLineOption size("size", "Measure a replay of a minute of a moving pointer.");
     const QCommandLineOption recording(
         "recording", "Weigh what recording costs, the pointer moving (X11; god mode).");
+    const QCommandLineOption sound("sound",
+                                   "Play through the default sound device, an effect a second.");
+    const QCommandLineOption soundLatency(
+        "sound-latency", "Time the effects from the asking to the sound server's output.");
+    const QCommandLineOption monitor("monitor", "The monitor source to record (--sound-latency).",
+                                     "SOURCE", "@DEFAULT_MONITOR@");
+    const QCommandLineOption startup("startup", "Time the program's start up to its menu (X11).");
+    const QCommandLineOption runs("runs", "Starts timed (--startup).", "R", "20");
+    const QCommandLineOption program("program", "The program started (--startup).", "PATH",
+                                     MORVANE_BINARY);
     const QCommandLineOption lossPause(
         "loss-pause",
         "Time the pause when a game is lost, with CASE beside the best times: no-lock, "
         "empty-lock, dead-lock, live-lock or damaged-empty-lock.",
         "CASE");
-    parser.addOptions(
-        {balls, seconds, god, colours, menu, latency, lossPause, resim, size, recording});
+    parser.addOptions({balls, seconds, god, colours, menu, latency, sound, soundLatency, monitor,
+                       startup, runs, program, lossPause, resim, size, recording});
+    parser.addPositionalArgument("arguments", "The program's arguments (--startup), after --.");
     parser.process(*qApp);
 
     Options o;
@@ -102,11 +134,18 @@ Options parseOptions() {
     o.colours = parser.isSet(colours);
     o.menu = parser.isSet(menu);
     o.latency = parser.isSet(latency);
+    o.sound = parser.isSet(sound);
+    o.soundLatency = parser.isSet(soundLatency);
+    o.monitor = parser.value(monitor);
+    o.startup = parser.isSet(startup);
+    o.runs = parser.value(runs).toInt();
+    o.program = parser.value(program);
+    o.programArguments = parser.positionalArguments();
+    o.lossPause = parser.value(lossPause);
     o.resim = parser.isSet(resim);
     o.size = parser.isSet(size);
     o.recording = parser.isSet(recording);
-    o.god = o.god || o.latency || o.recording; // the pointer crosses the balls
-    o.lossPause = parser.value(lossPause);
+    o.god = o.god || o.latency || o.soundLatency || o.recording; // the pointer crosses the balls
     if (!ok || o.balls < 5 || o.balls > TGameState::Capacity || !okSeconds || o.seconds <= 0) {
         std::fprintf(stderr, "morvane-bench: --balls takes 5 to %d, --seconds a positive number\n",
                      TGameState::Capacity);
@@ -202,7 +241,26 @@ TForm1 *startGame(const Options &o) {
     return form;
 }
 
+// The game's sound through the default device, as the program plays it.
+TOpenAlSound *openSound() {
+    auto output = std::make_unique<TOpenAlSound>(GameEffects());
+    TOpenAlSound *sound = output.get();
+    Sound.SetOutput(std::move(output));
+    Sound.Prepare();
+    if (!sound->Settle()) {
+        std::fprintf(stderr, "morvane-bench: no sound device could be opened\n");
+        std::exit(2);
+    }
+    return sound;
+}
+
 int measureBalls(const Options &o) {
+    // An effect every second while the balls are measured, five times what a game asks for.
+    QTimer effects;
+    if (o.sound) {
+        openSound();
+        QObject::connect(&effects, &QTimer::timeout, [] { Sound.Play(Effect::NewBall); });
+    }
     TForm1 *form = startGame(o);
     // Counts the ticks of the N balls (a ball added later by the clock is not counted).
     long ticks = 0;
@@ -214,14 +272,20 @@ int measureBalls(const Options &o) {
         };
     }
 
-    const Costs costs = measure(o, form, [&] { ticks = 0; });
+    const Costs costs = measure(
+        o, form,
+        [&] {
+            ticks = 0;
+            if (o.sound) effects.start(1000);
+        },
+        [&] { effects.stop(); });
     if (!form->isVisible())
         std::printf("run ended early: the game was lost %.1f s into the run\n", costs.wall);
     const double ideal = double(o.balls) * kTicksPerSecond * o.seconds;
     std::printf("balls=%d seconds=%g ticks=%ld ideal=%.0f tick_ratio=%.3f cpu_per_s=%.3f "
-                "frames_per_s=%.1f rss_mb=%.1f\n",
+                "frames_per_s=%.1f rss_mb=%.1f%s\n",
                 o.balls, o.seconds, ticks, ideal, double(ticks) / ideal, costs.cpuPerSecond(),
-                costs.framesPerSecond(), ResidentMegabytes());
+                costs.framesPerSecond(), ResidentMegabytes(), o.sound ? " sound=on" : "");
     return 0;
 }
 
@@ -402,13 +466,109 @@ int measureRecording(const Options &o) {
     return 0;
 }
 
+// How long an effect takes to grow louder than `level` of full scale.
+double riseSeconds(const QString &effect, double level) {
+    for (const TSoundEffect &each : GameEffects()) {
+        QFile file(each.File);
+        if (each.Name != effect || !file.open(QIODevice::ReadOnly)) continue;
+        const std::optional<TWave> wave = ReadWave(file.readAll(), nullptr);
+        if (!wave || wave->BitsPerSample != 16 || wave->Channels != 1) break;
+        const auto *samples = reinterpret_cast<const qint16 *>(wave->Frames.constData());
+        for (qsizetype i = 0; i < wave->FrameCount(); ++i)
+            if (std::abs(samples[i]) > level * 32768) return double(i) / wave->SampleRate;
+    }
+    return 0;
+}
+
+int measureSoundLatency(const Options &o) {
+    openSound();
+    MonitorRecorder recorder(o.monitor);
+    QString why;
+    if (!recorder.Start(&why)) {
+        std::fprintf(stderr, "morvane-bench: --sound-latency: %s\n", qPrintable(why));
+        return 2;
+    }
+    TForm1 *form = startGame(o);
+    // A mono effect reaches each of the two channels at -3 dB (0.71), and so the one channel
+    // recorded; a sound begins where it first rises above -46 dBFS.
+    constexpr double kHeard = 0.005, kPanned = 0.7071;
+    const double rise = riseSeconds(Effect::NewBall, kHeard / kPanned);
+
+    using Clock = MonitorRecorder::Clock;
+    std::vector<Clock::time_point> asked;
+    std::mt19937 random(1);
+    QTimer next;
+    next.setSingleShot(true);
+    next.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&next, &QTimer::timeout, [&] {
+        asked.push_back(Clock::now());
+        Sound.Play(Effect::NewBall);
+        next.start(250 + int(random() % 101)); // apart from the mixer's own rhythm
+    });
+    const Costs costs = measure(
+        o, form, [&] { next.start(300); }, [&] { next.stop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the last one is played
+    recorder.Stop();
+
+    // An effect that falls silent while it should sound (between 5 and 95 ms of the new
+    // square's 130) was cut by a dropout.
+    std::vector<double> ms;
+    int dropouts = 0;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        const Clock::time_point before =
+            i + 1 < asked.size() ? asked[i + 1] : asked[i] + std::chrono::seconds(1);
+        const auto onset = recorder.Onset(asked[i], before, kHeard);
+        if (!onset) continue;
+        ms.push_back(std::chrono::duration<double, std::milli>(*onset - asked[i]).count() -
+                     rise * 1000);
+        using std::chrono::milliseconds;
+        if (recorder.FallsSilent(*onset, milliseconds(5), milliseconds(95), kHeard / 2)) ++dropouts;
+    }
+    std::sort(ms.begin(), ms.end());
+    const auto *output = static_cast<TOpenAlSound *>(Sound.Output());
+    std::printf("balls=%d effects=%zu heard=%zu dropped=%d dropouts=%d sound_latency_p50_ms=%.1f "
+                "sound_latency_p90_ms=%.1f sound_latency_p99_ms=%.1f sound_latency_max_ms=%.1f "
+                "cpu_per_s=%.3f\n",
+                o.balls, asked.size(), ms.size(), output->Dropped(), dropouts, percentile(ms, 0.5),
+                percentile(ms, 0.9), percentile(ms, 0.99), ms.empty() ? NAN : ms.back(),
+                (costs.cpu - recorder.CpuSeconds()) / costs.wall);
+    return 0;
+}
+
+int measureStartup(const Options &o) {
+    QString why;
+    if (!StartupProbe::Available(&why)) {
+        std::fprintf(stderr, "morvane-bench: --startup: %s\n", qPrintable(why));
+        return 2;
+    }
+    std::vector<double> ms = StartupProbe::Measure(o.program, o.programArguments, o.runs, &why);
+    if (int(ms.size()) < o.runs)
+        std::fprintf(stderr, "morvane-bench: --startup: %d of %d starts showed no menu %s\n",
+                     o.runs - int(ms.size()), o.runs, qPrintable(why));
+    std::sort(ms.begin(), ms.end());
+    double sum = 0;
+    for (double each : ms)
+        sum += each;
+    std::printf("startup runs=%zu startup_p50_ms=%.1f startup_mean_ms=%.1f startup_min_ms=%.1f "
+                "startup_max_ms=%.1f\n",
+                ms.size(), percentile(ms, 0.5), ms.empty() ? NAN : sum / double(ms.size()),
+                ms.empty() ? NAN : ms.front(), ms.empty() ? NAN : ms.back());
+    return 0;
+}
+
 int measureMenu(const Options &o) {
+    // With --sound, as a player finds it after a game: the device opened, an effect played.
+    if (o.sound) {
+        openSound();
+        Sound.Play(Effect::NewBestTime);
+    }
     Application.CreateForm(Form2);
     Form2->show();
     waitUntilExposed(Form2);
     const Costs costs = measure(o, Form2);
-    std::printf("menu seconds=%g cpu_per_s=%.4f frames_per_s=%.1f rss_mb=%.1f\n", o.seconds,
-                costs.cpuPerSecond(), costs.framesPerSecond(), ResidentMegabytes());
+    std::printf("menu seconds=%g cpu_per_s=%.4f frames_per_s=%.1f rss_mb=%.1f%s\n", o.seconds,
+                costs.cpuPerSecond(), costs.framesPerSecond(), ResidentMegabytes(),
+                o.sound ? " sound=on" : "");
     return 0;
 }
 } // namespace
@@ -418,18 +578,33 @@ int main(int argc, char *argv[]) {
     if (argc == 3 && std::strcmp(argv[1], "--hold-lock") == 0)
         return HoldBestTimesLock(std::atoi(argv[2]));
     // The benchmark's games are no player's: their best times go to a folder of the run's own.
-    const QTemporaryDir dataHome;
+    const QTemporaryDir dataHome, configHome;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    PrepareOpenAlSoft("Morvane", "morvane");
     PrepareQtApplication();
     QApplication app(argc, argv); // ends with main, before the game's globals
     Application.Initialize(argc, argv);
     Application.Title = "Mor-Vane";
     const Options o = parseOptions();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (o.menu) return measureMenu(o);
-    if (!o.lossPause.isEmpty()) return MeasureLossPause(o.lossPause, app.applicationFilePath());
-    if (o.resim) return measureResim(o);
-    if (o.size) return measureSize(o);
-    if (o.recording) return measureRecording(o);
-    return o.latency ? measureLatency(o) : measureBalls(o);
+    int code = 0;
+    if (o.startup)
+        code = measureStartup(o);
+    else if (o.menu)
+        code = measureMenu(o);
+    else if (!o.lossPause.isEmpty())
+        code = MeasureLossPause(o.lossPause, app.applicationFilePath());
+    else if (o.soundLatency)
+        code = measureSoundLatency(o);
+    else if (o.resim)
+        code = measureResim(o);
+    else if (o.size)
+        code = measureSize(o);
+    else if (o.recording)
+        code = measureRecording(o);
+    else
+        code = o.latency ? measureLatency(o) : measureBalls(o);
+    Sound.SetOutput(nullptr); // its thread ends before the Qt application does
+    return code;
 }

@@ -16,7 +16,8 @@ struct TGameState {
     std::array<TKugel *, Capacity> Balls{}; // the running game's balls, in order of creation
     int BallCount = 0;                      // 0 while no game runs
     int Seconds = 0;
-    bool HitPending = false; // touched or left; the balls have not reacted yet
+    bool HitPending = false;     // touched or left; the balls have not reacted yet
+    bool LeftPlayground = false; // leaving raised HitPending, not a touch: a loss is by leaving
     bool GodMode = false;
     bool GodModeUsed = false; // god mode was on at some moment of the running game
     bool RandomColours = false;

@@ -6,6 +6,7 @@
 #include "Mouse.h"
 #include "Random.h"
 #include "Recorder.h"
+#include "Sound.h"
 #include "uMain.h"
 
 TPlayerOutside::TPlayerOutside() = default;
@@ -44,6 +45,10 @@ void TPlayerOutside::GameEnds(TForm1 *, TGameEnd end) {
 
 void TPlayerOutside::Message(const String &text) {
     ShowMessage(text);
+}
+
+void TPlayerOutside::PlaySound(const String &effect) {
+    Sound.Play(effect);
 }
 
 void TPlayerOutside::SetRecording(bool on) {

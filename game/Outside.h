@@ -7,10 +7,11 @@ class TForm1;
 
 // Everything the rules take from outside the game and give back to it, beyond the
 // playground's own events and the timers' ticks: the seed of a game's random numbers, the
-// pointer as the rules read it, the end of a game with its result, and the loss message.
-// The player's playgrounds use the player's side, which reads the real pointer, records
-// every game, keeps best times and shows the message; a re-simulation has a side of its own
-// that gives the recorded values back and shows nothing.
+// pointer as the rules read it, the end of a game with its result, the loss message and
+// the sound effects. The player's playgrounds use the player's side, which reads the real
+// pointer, records every game, keeps best times, shows the message and plays the effects; a
+// re-simulation has a side of its own that gives the recorded values back, shows nothing and
+// is silent.
 class TOutside {
   public:
     virtual ~TOutside() = default;
@@ -22,6 +23,8 @@ class TOutside {
     virtual void GameEnds(TForm1 *form, TGameEnd end) = 0;
     // The loss message; returns once the player has dismissed it.
     virtual void Message(const String &text) = 0;
+    // A sound effect (Effects.h), the moment its rule fires.
+    virtual void PlaySound(const String &effect) = 0;
 };
 
 class TRecorder;
@@ -36,6 +39,7 @@ class TPlayerOutside : public TOutside {
     TPoint Pointer(TForm1 *form) override;
     void GameEnds(TForm1 *form, TGameEnd end) override;
     void Message(const String &text) override;
+    void PlaySound(const String &effect) override;
 
     // The replay of the last game that ended, lost or closed; empty before the first.
     const TReplay *LastReplay() const { return last_.get(); }

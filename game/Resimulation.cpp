@@ -36,6 +36,7 @@ class TResimulation::Side : public TOutside {
     void Message(const String &text) override {
         if (owner_.OnMessage) owner_.OnMessage(text);
     }
+    void PlaySound(const String &) override {} // a game played again is silent
 
   private:
     void take() {

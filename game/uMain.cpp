@@ -1,5 +1,6 @@
 #include "uMain.h"
 
+#include "Effects.h"
 #include "Random.h"
 
 #include "ui_uMain.h"
@@ -62,7 +63,9 @@ void TForm1::ReleaseBalls() {
 void TForm1::NewGame() {
     if (GameState.BallCount != 0) return;
     Outside->GameStarts(this);
+    Outside->PlaySound(Effect::GameStart);
     GameState.HitPending = false;
+    GameState.LeftPlayground = false;
     GameState.GodModeUsed = GameState.GodMode;
     for (int i = 0; i < TGameState::StartingBalls; ++i)
         AddBall();
@@ -73,14 +76,17 @@ void TForm1::ZeitTimer(TObject *) {
     ++GameState.Seconds;
     // A full table adds no more balls; the game goes on with those it has.
     if (GameState.BallCount - TGameState::StartingBalls < GameState.Seconds / kSecondsPerNewBall &&
-        GameState.BallCount < TGameState::Capacity)
+        GameState.BallCount < TGameState::Capacity) {
         AddBall();
+        Outside->PlaySound(Effect::NewBall);
+    }
     SetCaption("Time: " + IntToStr(GameState.Seconds) +
                "sec Objects: " + IntToStr(GameState.BallCount));
 }
 
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
+    Outside->PlaySound(GameState.LeftPlayground ? Effect::LostByLeaving : Effect::LostByTouch);
     Outside->GameEnds(this, TGameEnd::Lost);
     Outside->Message("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
     ReleaseBalls();
@@ -104,7 +110,9 @@ void TForm1::FormMouseMove(TObject *, TShiftState, int X, int Y) {
 }
 
 void TForm1::FormMouseLeave(TObject *) {
-    if (!GameState.GodMode) GameState.HitPending = true;
+    if (GameState.GodMode) return;
+    if (!GameState.HitPending) GameState.LeftPlayground = true; // the first cause is the loss's
+    GameState.HitPending = true;
 }
 
 void TForm1::FormKeyPress(TObject *, QChar Key) {

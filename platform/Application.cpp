@@ -2,6 +2,7 @@
 
 #include "Form.h"
 #include "Mouse.h"
+#include "Sound.h"
 
 #include <QFont>
 #include <QIcon>
@@ -65,6 +66,8 @@ void TApplication::Finish(int code) {
             std::_Exit(code);
         }
     });
+    // The sound output's thread ends while Qt still stands.
+    Sound.SetOutput(nullptr);
     // The Qt application made by Initialize goes while the program still runs: left to
     // the static destructors, Qt's own globals are gone first and its teardown crashes.
     app_.reset();

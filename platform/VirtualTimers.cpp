@@ -6,17 +6,62 @@
 using namespace std::chrono_literals;
 
 TickHandle VirtualTimers::Arm(TickClient *client, std::chrono::milliseconds period) {
-    return queue_.Arm(client, std::max<Time>(period, 1ms), at(firing_ ? *firing_ : now_));
+    std::uint32_t slot;
+    if (free_.empty()) {
+        slot = std::uint32_t(slots_.size());
+        slots_.emplace_back();
+    } else {
+        slot = free_.back();
+        free_.pop_back();
+    }
+    Slot &s = slots_[slot];
+    s.client = client;
+    s.period = std::max<Time>(period, 1ms);
+    push((firing_ ? *firing_ : now_) + s.period, {slot, s.generation});
+    ++armed_;
+    return {slot, s.generation};
 }
 
 void VirtualTimers::Disarm(TickHandle handle) {
-    queue_.Disarm(handle);
+    if (!handle || handle.slot >= slots_.size() ||
+        slots_[handle.slot].generation != handle.generation)
+        return;
+    Slot &s = slots_[handle.slot];
+    s.client = nullptr;
+    if (++s.generation == 0) s.generation = 1; // 0 names no arming
+    free_.push_back(handle.slot);
+    --armed_;
+}
+
+void VirtualTimers::push(Time due, Entry e) {
+    // Most pushes go to the last instant or the one before it.
+    auto it = instants_.end();
+    while (it != instants_.begin() && std::prev(it)->due > due)
+        --it;
+    if (it != instants_.begin() && std::prev(it)->due == due) {
+        std::prev(it)->entries.push_back(e);
+        return;
+    }
+    Instant instant{due, {}, 0};
+    if (!spare_.empty()) {
+        instant.entries = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    instant.entries.push_back(e);
+    instants_.insert(it, std::move(instant));
 }
 
 std::optional<VirtualTimers::Time> VirtualTimers::NextDue() {
-    const std::optional<DeadlineQueue::TimePoint> due = queue_.NextDue();
-    if (!due) return std::nullopt;
-    return *due - DeadlineQueue::TimePoint{};
+    while (!instants_.empty()) {
+        Instant &first = instants_.front();
+        while (first.next < first.entries.size() && stale(first.entries[first.next]))
+            ++first.next;
+        if (first.next < first.entries.size()) return first.due;
+        first.entries.clear();
+        spare_.push_back(std::move(first.entries));
+        instants_.erase(instants_.begin());
+    }
+    return std::nullopt;
 }
 
 bool VirtualTimers::RunNext(Time limit) {
@@ -27,10 +72,15 @@ bool VirtualTimers::RunNext(Time limit) {
 }
 
 void VirtualTimers::RunFound() {
-    DeadlineQueue::TimePoint due;
-    TickClient *client = queue_.TakeDue(DeadlineQueue::TimePoint::max(), &due);
-    now_ = due - DeadlineQueue::TimePoint{};
-    const std::optional<Time> outer = std::exchange(firing_, now_);
+    Instant &first = instants_.front();
+    const Time due = first.due;
+    const Entry e = first.entries[first.next++];
+    Slot &s = slots_[e.slot];
+    // Next period's entry first, as the scheduler does: what the tick arms comes after it.
+    push(due + s.period, e);
+    now_ = due;
+    TickClient *client = s.client;
+    const std::optional<Time> outer = std::exchange(firing_, due);
     client->Tick();
     firing_ = outer;
 }

@@ -1,15 +1,19 @@
 #pragma once
 
-#include "DeadlineQueue.h"
 #include "Scheduler.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 // Timers run by hand in virtual time, with no event loop: a game re-simulated as fast as the
-// machine allows. The order is the scheduler's, from the same queue of deadlines: by
-// deadline, equal deadlines in the order the timers were armed or last ticked, and a timer
-// armed inside a tick starts from that tick's deadline.
+// machine allows. The order is the scheduler's: by deadline, equal deadlines in the order the
+// timers were armed or last ticked, and a timer armed inside a tick starts from that tick's
+// deadline. Deadlines fall on few instants (every ball ticks at multiples of 20 ms from the
+// start of its game, the clock at whole seconds), so they are kept in a short list of
+// instants, each with its ticks in order: a tick costs no heap and no comparison of lanes,
+// which makes a re-simulation of many balls faster than on the scheduler's deadline queue.
 class VirtualTimers : public TimerHost {
   public:
     using Time = std::chrono::nanoseconds; // since the start
@@ -25,12 +29,31 @@ class VirtualTimers : public TimerHost {
     void RunFound();
     // The deadline of the tick that ran last (0 before the first).
     Time Now() const { return now_; }
-    int Armed() const { return queue_.ArmedCount(); }
+    int Armed() const { return armed_; }
 
   private:
-    static DeadlineQueue::TimePoint at(Time t) { return DeadlineQueue::TimePoint{} + t; }
+    struct Entry {
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    struct Instant {
+        Time due;
+        std::vector<Entry> entries;
+        std::size_t next = 0; // entries before it have run
+    };
+    struct Slot {
+        TickClient *client = nullptr; // while armed
+        Time period{};
+        std::uint32_t generation = 1; // 0 names no arming
+    };
+    void push(Time due, Entry e);
+    bool stale(const Entry &e) const { return slots_[e.slot].generation != e.generation; }
 
-    DeadlineQueue queue_;
+    std::vector<Instant> instants_;         // by deadline
+    std::vector<std::vector<Entry>> spare_; // emptied lists, kept for their memory
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> free_;
     Time now_{0};
     std::optional<Time> firing_;
+    int armed_ = 0;
 };

@@ -60,6 +60,7 @@ class CommandLineTest : public StrictTest {
                                      "Options:\\n"
                                      "  -h, --help +Displays this help\\.\\n"
                                      "  -v, --version +Displays the version\\.\\n"
+                                     "  --mute +Starts without sound \\(m switches it on\\)\\.\\n"
                                      "  --verify <FILE> +Plays a replay again [^\\n]*\\n"
                                      "( {10,}[^\\n]*\\n)*")
                                  .arg(kName);
@@ -68,6 +69,7 @@ class CommandLineTest : public StrictTest {
         QTest::newRow("-h") << QStringList{"-h"} << help;
         QTest::newRow("--version") << QStringList{"--version"} << version;
         QTest::newRow("-v") << QStringList{"-v"} << version;
+        QTest::newRow("--mute is taken") << QStringList{"--mute", "--version"} << version;
     }
     void helpAndVersionNeedNoDisplay() {
         QFETCH(QStringList, arguments);

@@ -6,8 +6,11 @@
 
 #include "Application.h"
 #include "BestTimes.h"
+#include "Effects.h"
 #include "Icon.h"
+#include "OpenAlSound.h"
 #include "Program.h"
+#include "Settings.h"
 #include "uBestTimes.h"
 #include "uMenue.h"
 
@@ -71,14 +74,18 @@ bool isCentredOnScreen(const QWidget *window) {
 // empty spot of the shown menu and the timers on the manual clock.
 class StartedProgram {
   public:
-    StartedProgram() {
+    // With the given options on the command line.
+    explicit StartedProgram(const QList<QByteArray> &options = {}) {
         ResetGameState();
         SchedulerTesting::UseManualClock(true);
         Application.MainForm = nullptr;
-        static int argc = 1;
-        static char name[] = "tst_menu";
-        static char *argv[] = {name, nullptr};
-        StartProgram(argc, argv);
+        QList<QByteArray> arguments = QList<QByteArray>{"tst_menu"} + options;
+        std::vector<char *> argv;
+        for (QByteArray &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int argc = int(arguments.size());
+        if (!StartProgram(argc, argv.data())) qFatal("the program did not start");
         menu = Form2;
         menu->show();
         if (!QTest::qWaitForWindowExposed(menu)) qFatal("the menu was never shown");
@@ -507,6 +514,211 @@ class MenuTest : public StrictTest {
         QVERIFY(godMode);
         QVERIFY(randomColours);
         QCOMPARE(caption, kIdleCaption);
+    }
+
+    // A speaker in the menu's lower right corner, clear of the labels, shows whether sound is
+    // on: waves, or a cross. The window's keys stay with the window.
+    void soundSymbol() {
+        ConfigHome home;
+        StartedProgram program;
+        TSpeakerButton *speaker = program.menu->SoundButton();
+        QCOMPARE(speaker->geometry(), QRect(457, 256, 28, 28));
+        QVERIFY(program.menu->rect().contains(speaker->geometry()));
+        for (const TLabel *label : program.menu->findChildren<TLabel *>())
+            QVERIFY(!label->geometry().intersects(speaker->geometry()));
+        QVERIFY(!speaker->geometry().contains(kOnNothing));
+        QCOMPARE(speaker->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(speaker->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(speaker->accessibleName(), QString("Sound"));
+        QVERIFY(speaker->isCheckable());
+
+        const auto look = [&] { return program.menu->grab(speaker->geometry()).toImage(); };
+        const QImage on = look();
+        QVERIFY(speaker->SoundOn());
+        QVERIFY(speaker->toolTip().startsWith("Sound is on."));
+        Sound.SetMuted(true);
+        const QImage off = look();
+        QVERIFY(!speaker->SoundOn());
+        QVERIFY(speaker->toolTip().startsWith("Sound is off."));
+        QVERIFY(on != off);
+        // Drawn in the grey of the best-time line, on the menu's white.
+        for (const QImage &image : {on, off}) {
+            int ink = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ink += image.pixelColor(x, y) == QColor(0x40, 0x40, 0x40) ? 1 : 0;
+            QVERIFY2(ink > 40, qPrintable(QString("%1 pixels of the symbol's grey").arg(ink)));
+            QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
+        }
+    }
+
+    // Each way of switching sound turns it off, then on again, and the settings file follows.
+    void switchingSound_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("m in the menu") << "m in the menu";
+        QTest::newRow("M in the menu") << "M in the menu";
+        QTest::newRow("a click on the speaker") << "click";
+        QTest::newRow("m in the playground") << "m in the playground";
+    }
+    void switchingSound() {
+        QFETCH(QString, how);
+        ConfigHome home;
+        StartedProgram program;
+        const auto doIt = [&] {
+            if (how == "m in the menu")
+                QTest::keyClick(program.menu, 'm');
+            else if (how == "M in the menu")
+                QTest::keyClick(program.menu, 'M');
+            else if (how == "click")
+                clickAt(program.menu, program.menu->SoundButton()->geometry().center());
+            else
+                program.visitPlayground([](TForm1 *form) {
+                    QTest::keyClick(form, 'm');
+                    form->Close();
+                });
+        };
+        QList<bool> muted, symbolOn, saved;
+        for (int i = 0; i < 2; ++i) {
+            doIt();
+            muted.append(Sound.Muted());
+            symbolOn.append(program.menu->SoundButton()->SoundOn());
+            saved.append(ReadSettings(home.File()).muted);
+        }
+        QCOMPARE(muted, (QList<bool>{true, false}));
+        QCOMPARE(symbolOn, (QList<bool>{false, true}));
+        QCOMPARE(saved, (QList<bool>{true, false}));
+    }
+
+    // To the game's rules m is a key like any other: the playground repaints, and nothing in
+    // the game changes. A held key does not switch on and off as it repeats.
+    void mInThePlaygroundIsNoRule() {
+        ConfigHome home;
+        StartedProgram program;
+        SoundRecorder sound;
+        MessageBoxCatcher messages;
+        QList<QColor> repainted;
+        program.visitPlayground([&](TForm1 *form) {
+            ClickPlayground(form);
+            PassSeconds(form, 2);
+            const TGameState before = GameState;
+            TCanvas *c = form->Canvas;
+            c->Brush.Color = clLime;
+            c->Rectangle(0, 0, 382, 489);
+            QTest::keyClick(form, 'm');
+            repainted.append(c->Image().pixelColor(0, 0));
+            // Held down, the key repeats: that switches nothing more.
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_M, {}, "m", true);
+            QApplication::sendEvent(form, &repeat);
+            QVERIFY(Sound.Muted());
+            QCOMPARE(GameState.Seconds, before.Seconds);
+            QCOMPARE(GameState.BallCount, before.BallCount);
+            QCOMPARE(GameState.GodMode, before.GodMode);
+            QCOMPARE(GameState.RandomColours, before.RandomColours);
+            QCOMPARE(GameState.HitPending, before.HitPending);
+            PassSeconds(form, 3); // a square joins, unheard
+            QTest::keyClick(form, 'm');
+            LoseByLeaving(form);
+        });
+        QCOMPARE(repainted, QList<QColor>{QColor(0xc0, 0xc0, 0xc0)});
+        QCOMPARE(messages.seen.size(), 1);
+        // The first game sets a best time, heard in the menu.
+        QCOMPARE(sound.Played(),
+                 (QStringList{Effect::GameStart, Effect::LostByLeaving, Effect::NewBestTime}));
+    }
+
+    // The sound device (OpenAL Soft's null device here) opens once the menu has been painted,
+    // not before: opening it must not hold up the menu.
+    void theDeviceOpensOnceTheMenuIsShown() {
+        ResetGameState();
+        Application.MainForm = nullptr;
+        static int argc = 1;
+        static char name[] = "tst_menu";
+        static char *argv[] = {name, nullptr};
+        QVERIFY(StartProgram(argc, argv));
+        auto *output = dynamic_cast<TOpenAlSound *>(Sound.Output());
+        QVERIFY(output);
+        QCoreApplication::processEvents();
+        const bool openBefore = output->Settle();
+        Form2->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+        QTRY_VERIFY_WITH_TIMEOUT(output->Settle(), 5000);
+        QVERIFY(!openBefore);
+        delete Form2;
+        Form2 = nullptr;
+        Application.MainForm = nullptr;
+    }
+
+    // "Start A New Game" gets the sound ready for the game's first sound, unless it is muted.
+    void aPlaygroundGetsTheSoundReady() {
+        StartedProgram program;
+        SoundRecorder sound;
+        QList<int> prepared{sound.Prepared()};
+        for (bool muted : {false, true}) {
+            Sound.SetMuted(muted);
+            program.visitPlayground([](TForm1 *form) { form->Close(); });
+            prepared.append(sound.Prepared());
+        }
+        QVERIFY(prepared[1] > prepared[0]);
+        QCOMPARE(prepared[2], prepared[1]);
+    }
+
+    // The choice is remembered from one run to the next; --mute silences one run only.
+    void soundAtStart_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QList<QByteArray>>("options");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<QByteArray>("fileAfter");
+        const QByteArray off("[sound]\nmuted=true\n"), on("[sound]\nmuted=false\n");
+        QTest::newRow("no settings yet")
+            << QByteArray() << QList<QByteArray>{} << false << QByteArray();
+        QTest::newRow("sound was switched off") << off << QList<QByteArray>{} << true << off;
+        QTest::newRow("and back on") << on << QList<QByteArray>{} << false << on;
+        QTest::newRow("--mute") << QByteArray() << QList<QByteArray>{"--mute"} << true
+                                << QByteArray();
+        QTest::newRow("--mute over sound on") << on << QList<QByteArray>{"--mute"} << true << on;
+    }
+    void soundAtStart() {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<QByteArray>, options);
+        QFETCH(bool, muted);
+        QFETCH(QByteArray, fileAfter);
+        ConfigHome home;
+        if (!file.isEmpty()) WriteFile(home.File(), file);
+        StartedProgram program(options);
+        QCOMPARE(Sound.Muted(), muted);
+        QCOMPARE(program.menu->SoundButton()->SoundOn(), !muted);
+        QFile after(home.File());
+        QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), fileAfter);
+    }
+
+    // A damaged settings file at start: kept aside with one line, and sound is on.
+    void damagedSettingsAtStart() {
+        ConfigHome home;
+        WriteFile(home.File(), "[sound\nmuted=true\n");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^morvane: .*/morvane\\.conf was damaged \\(line 1 "
+                                                "is no INI line\\); it is kept as .*"));
+        StartedProgram program;
+        QVERIFY(!Sound.Muted());
+        QCOMPARE(QDir(home.Folder()).entryList({"morvane.conf.damaged-*"}).size(), 1);
+    }
+
+    // A new best time is heard as the menu shows its line, after the loss; other games end
+    // with the loss alone.
+    void newBestTimeSoundsWithTheLine() {
+        DataHome data;
+        WriteFile(data.File(), BestTimesText({10}));
+        StartedProgram program;
+        SoundRecorder sound;
+        program.playGame(7);
+        QCOMPARE(sound.Played(),
+                 (QStringList{Effect::GameStart, Effect::NewBall, Effect::LostByLeaving}));
+        sound.Clear();
+        program.playGame(15);
+        QCOMPARE(shownBestTime(program.menu), QString("New best time: 15sec !"));
+        QCOMPARE(sound.Played(),
+                 (QStringList{Effect::GameStart, Effect::NewBall, Effect::NewBall, Effect::NewBall,
+                              Effect::LostByLeaving, Effect::NewBestTime}));
     }
 
     void endingTheMenuEndsTheProgram_data() {

@@ -8,6 +8,7 @@
 #include "ReplayMutator.h"
 #include "TestSupport.h"
 
+#include "Effects.h"
 #include "Outside.h"
 #include "Replay.h"
 #include "Resimulation.h"
@@ -72,10 +73,12 @@ void movePointer(TForm1 *form, QPoint to) {
 struct Played {
     TReplay replay;
     QList<QString> messages;
+    QStringList sounds; // the effects the game asked for
 };
 Played play(const Script &script, std::uint64_t seed) {
     PlaygroundFixture playground(seed);
     MessageBoxCatcher messages;
+    SoundRecorder sounds;
     TForm1 *form = playground.form;
     for (const Act &act : script) {
         if (!playground.form) break; // lost and closed
@@ -130,6 +133,7 @@ Played play(const Script &script, std::uint64_t seed) {
     if (const TReplay *replay = PlayerOutside().LastReplay()) played.replay = *replay;
     for (const MessageBoxCatcher::Seen &seen : messages.seen)
         played.messages.append(seen.text);
+    played.sounds = sounds.Played();
     return played;
 }
 
@@ -212,12 +216,17 @@ class ReplaysTest : public StrictTest {
         const TReplayFile file = ParseReplay(FormatReplay(replay));
         QCOMPARE(file.kind, TReplayFile::Usable);
         QStringList messages;
+        const SoundRecorder sounds;
         const QString quiet = resimulate(file.replay, false, &messages);
         QVERIFY2(quiet.isEmpty(), qPrintable(quiet));
         // The loss message is the game's, given to whoever shows the replay; none for a close.
         QCOMPARE(messages, played.messages);
         const QString drawn = resimulate(file.replay, true);
         QVERIFY2(drawn.isEmpty(), qPrintable("with drawing, " + drawn));
+        // The live game's effects were asked of the player's side; a game played again is
+        // silent, drawn or not.
+        QVERIFY(played.sounds.startsWith(Effect::GameStart));
+        QCOMPARE(sounds.Played(), QStringList{});
     }
 
     // The picture: a replay drawn from its start shows at chosen moments, pixel for pixel,

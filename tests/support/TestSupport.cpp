@@ -4,6 +4,7 @@
 #include "BestTimes.h"
 #include "Mouse.h"
 #include "Random.h"
+#include "Settings.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -23,8 +24,10 @@
 #include <unistd.h>
 
 StrictTest::StrictTest() {
-    if (!dataHome_.isValid()) qFatal("no temporary folder for the suite's player data");
+    if (!dataHome_.isValid() || !configHome_.isValid())
+        qFatal("no temporary folder for the suite's player data");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
 }
 
 void StrictTest::init() {
@@ -40,6 +43,25 @@ DataHome::DataHome() : previous_(qgetenv("XDG_DATA_HOME")) {
 DataHome::~DataHome() {
     qputenv("XDG_DATA_HOME", previous_);
 }
+
+ConfigHome::ConfigHome() : previous_(qgetenv("XDG_CONFIG_HOME")) {
+    if (!dir_.isValid()) qFatal("no temporary folder for a test's settings");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path()));
+}
+
+ConfigHome::~ConfigHome() {
+    qputenv("XDG_CONFIG_HOME", previous_);
+}
+
+namespace {
+std::unique_ptr<TSoundOutput> newRecord(RecordedSound **record) {
+    auto output = std::make_unique<RecordedSound>();
+    *record = output.get();
+    return output;
+}
+} // namespace
+
+SoundRecorder::SoundRecorder() : redirect_(newRecord(&record_)) {}
 
 namespace {
 constexpr int kNobody = 65534;
@@ -220,6 +242,8 @@ void ResetGameState() {
     ReleaseDeferred();
     GameState = TGameState{};
     BestTimes = TBestTimes{};
+    Settings = TSettings{};
+    Sound.SetMuted(false);
 }
 
 PlaygroundFixture::PlaygroundFixture(std::uint64_t seed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BestTimes.h"
+#include "Sound.h"
 #include "uMain.h"
 
 #include <QApplication>
@@ -23,7 +24,8 @@ class QMessageBox;
 
 // Base of the game's test suites: any warning fails the test that printed it. A handler
 // bound by a wrong name in a window description only warns at run time. Every suite keeps
-// its player data (best times) in a temporary folder of its own, never in the real home.
+// its player data (best times, settings) in temporary folders of its own, never in the real
+// home.
 class StrictTest : public QObject {
     Q_OBJECT
   public:
@@ -34,6 +36,7 @@ class StrictTest : public QObject {
 
   private:
     QTemporaryDir dataHome_;
+    QTemporaryDir configHome_;
 };
 
 // XDG_DATA_HOME points at a fresh empty folder while this lives, then back where it was.
@@ -65,6 +68,46 @@ class WithoutRootPowers {
 
   private:
     const bool active_;
+};
+
+// XDG_CONFIG_HOME points at a fresh empty folder while this lives, then back where it was.
+class ConfigHome {
+  public:
+    ConfigHome();
+    ~ConfigHome();
+    ConfigHome(const ConfigHome &) = delete;
+    ConfigHome &operator=(const ConfigHome &) = delete;
+
+    QString Folder() const { return dir_.path() + "/morvane"; }
+    QString File() const { return Folder() + "/morvane.conf"; }
+
+  private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+};
+
+// A sound output that keeps the names of the effects asked for, in order, and counts the
+// times it was asked to get ready.
+class RecordedSound : public TSoundOutput {
+  public:
+    void Play(const String &effect) override { Played.append(effect); }
+    void Prepare() override { ++Prepared; }
+    QStringList Played;
+    int Prepared = 0;
+};
+
+// The effects asked for go to a record while it lives (not while muted: those are never
+// asked of an output).
+class SoundRecorder {
+  public:
+    SoundRecorder();
+    QStringList Played() const { return record_->Played; }
+    int Prepared() const { return record_->Prepared; }
+    void Clear() { record_->Played.clear(); }
+
+  private:
+    RecordedSound *record_;
+    TSoundRedirect redirect_;
 };
 
 // Time passes only when the test advances it, for timers and frames alike, while it lives.

@@ -17,3 +17,5 @@ source "$E2E_LIB_DIR/morvane.sh"
 source "$E2E_LIB_DIR/monitors.sh"
 # shellcheck source=lib/wayland.sh
 source "$E2E_LIB_DIR/wayland.sh"
+# shellcheck source=lib/sound.sh
+source "$E2E_LIB_DIR/sound.sh"

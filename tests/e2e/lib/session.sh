@@ -140,9 +140,14 @@ stop_window_manager() {
 # Starts the game; its output goes to a log that a failure prints.
 start_morvane() {
     step "start morvane"
-    # Its best times go to the test's own folder (E2E_DATA_HOME picks another), never the home's.
+    # Its best times and settings go to the test's own folders (E2E_DATA_HOME and
+    # E2E_CONFIG_HOME pick others), never the home's.
     export XDG_DATA_HOME=${E2E_DATA_HOME:-$E2E_WORK/data}
-    XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$MORVANE_BIN" >"$E2E_WORK/morvane.log" 2>&1 &
+    export XDG_CONFIG_HOME=${E2E_CONFIG_HOME:-$E2E_WORK/config}
+    # Sound goes to OpenAL Soft's null device, which plays nothing, unless the test names the
+    # devices to use (E2E_SOUND_DRIVERS: its own sound server's); no test makes a noise.
+    XDG_RUNTIME_DIR="$E2E_WORK/runtime" ALSOFT_DRIVERS=${E2E_SOUND_DRIVERS:-null} \
+        "$MORVANE_BIN" >"$E2E_WORK/morvane.log" 2>&1 &
     MORVANE_PID=$!
 }
 

@@ -1,0 +1,170 @@
+#include "Settings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+TSettings Settings;
+
+namespace {
+const QString kMutedKey = "sound/muted";
+// QSettings takes the same lock while it writes.
+constexpr int kLockWaitMilliseconds = 3000;
+
+QString lockPath(const QString &path) {
+    return path + ".lock";
+}
+
+// What keeps a file from being an INI file: not text, a section without its "]", or a line
+// that is neither a comment nor a "key=value". Empty when it is one.
+QString iniProblem(const QByteArray &bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError() || bytes.contains('\0')) return "not a text file";
+    const QStringList lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) continue;
+        if (line.startsWith('[') ? !line.contains(']') : !line.contains('='))
+            return QString("line %1 is no INI line").arg(i + 1);
+    }
+    return {};
+}
+} // namespace
+
+TSettingsFile ReadSettings(const QString &path) {
+    TSettingsFile file;
+    const QFileInfo info(path);
+    if (!info.exists()) return file;
+    const auto fault = [&file](TSettingsFile::Kind kind, const QString &problem) {
+        file.kind = kind;
+        file.problem = problem;
+        return file;
+    };
+    if (!info.isFile()) return fault(TSettingsFile::Unreadable, "not a plain file");
+    if (info.size() > TSettings::LargestFile)
+        return fault(TSettingsFile::Damaged,
+                     QString("larger than 64 kB: %1 bytes").arg(info.size()));
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return fault(TSettingsFile::Unreadable, in.errorString());
+    // QSettings makes keys of almost anything, and reports a fault in a file only the first
+    // time it reads it in a run; so the file's form is checked here.
+    const QByteArray bytes = in.read(TSettings::LargestFile + 1);
+    in.close();
+    const QString problem = iniProblem(bytes);
+    if (!problem.isEmpty()) return fault(TSettingsFile::Damaged, problem);
+
+    const QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() == QSettings::FormatError)
+        return fault(TSettingsFile::Damaged, "not in the INI format");
+    if (settings.status() == QSettings::AccessError)
+        return fault(TSettingsFile::Unreadable, "QSettings cannot read it");
+    if (settings.contains(kMutedKey)) {
+        // As the file has it: text; as this run wrote it, QSettings may still hold the value.
+        const QVariant value = settings.value(kMutedKey);
+        const QString text =
+            value.typeId() == QMetaType::QString || value.typeId() == QMetaType::Bool
+                ? value.toString().toLower()
+                : QString();
+        if (text != "true" && text != "false")
+            return fault(TSettingsFile::Damaged,
+                         QString("%1 is neither true nor false").arg(kMutedKey));
+        file.muted = text == "true";
+    }
+    file.kind = TSettingsFile::Usable;
+    return file;
+}
+
+QString TSettings::Folder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/morvane";
+}
+
+QString TSettings::FilePath() {
+    return Folder() + "/morvane.conf";
+}
+
+bool TSettings::Muted() {
+    if (!muted_) read();
+    return muted_.value_or(false);
+}
+
+void TSettings::SetMuted(bool muted) {
+    // The file is read again first: it may have been damaged or changed since.
+    const bool writable = read();
+    muted_ = muted;
+    if (!writable) return; // said so already
+    QString problem;
+    if (!QDir().mkpath(Folder())) {
+        problem = "the folder cannot be made";
+    } else {
+        QSettings settings(FilePath(), QSettings::IniFormat);
+        settings.setValue(kMutedKey, muted);
+        settings.sync();
+        if (settings.status() != QSettings::NoError) problem = "it cannot be written";
+    }
+    if (!problem.isEmpty())
+        tell("unsaved", QString("morvane: cannot save the settings in %1 (%2); sound stays %3 for "
+                                "this session only")
+                            .arg(FilePath(), problem, muted ? "off" : "on"));
+}
+
+bool TSettings::read() {
+    TSettingsFile file = ReadSettings(FilePath());
+    if (file.kind == TSettingsFile::Damaged) keepAside(file);
+    switch (file.kind) {
+    case TSettingsFile::Missing:
+    case TSettingsFile::Usable:
+        if (!muted_) muted_ = file.muted;
+        return true;
+    case TSettingsFile::Damaged:
+        tell("stuck", QString("morvane: %1 is damaged (%2) and cannot be kept aside; it is left "
+                              "as it is and the settings hold for this session only")
+                          .arg(FilePath(), file.problem));
+        break;
+    case TSettingsFile::Unreadable:
+        tell("unreadable", QString("morvane: %1 cannot be read (%2); it is left as it is and the "
+                                   "settings hold for this session only")
+                               .arg(FilePath(), file.problem));
+        break;
+    }
+    if (!muted_) muted_ = false;
+    return false;
+}
+
+// Moves a damaged file to a name of its own beside it, under the lock QSettings writes under;
+// on success the settings start afresh.
+void TSettings::keepAside(TSettingsFile &file) {
+    const QString path = FilePath();
+    QLockFile lock(lockPath(path));
+    if (!lock.tryLock(kLockWaitMilliseconds)) {
+        file.problem += ", and its lock is held";
+        return;
+    }
+    file = ReadSettings(path); // another copy may have moved it meanwhile
+    if (file.kind != TSettingsFile::Damaged) return;
+    const QString stem =
+        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    QFile damaged(path);
+    for (int n = 1; n <= 100; ++n) {
+        const QString aside = n == 1 ? stem : QString("%1-%2").arg(stem).arg(n);
+        if (QFileInfo::exists(aside)) continue;
+        if (!damaged.rename(aside)) break;
+        qWarning("morvane: %s was damaged (%s); it is kept as %s and the settings start afresh",
+                 qPrintable(path), qPrintable(file.problem), qPrintable(aside));
+        file = TSettingsFile{};
+        return;
+    }
+    file.problem += ", " + damaged.errorString();
+}
+
+// One line on stderr for each kind of fault, once a session.
+void TSettings::tell(const QString &kind, const QString &line) {
+    if (told_.contains(kind)) return;
+    told_.insert(kind);
+    qWarning("%s", qPrintable(line));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// What a settings file holds, as far as the game can tell.
+struct TSettingsFile {
+    enum Kind {
+        Missing,    // no file: every setting as it starts
+        Usable,     // settings the game understands
+        Damaged,    // not an INI file, a value the game cannot read, or too large
+        Unreadable, // cannot be opened: left alone
+    };
+    Kind kind = Missing;
+    bool muted = false;
+    QString problem; // what is wrong with it, for the message
+};
+
+// Reads and checks a settings file; one larger than TSettings::LargestFile is damaged unread.
+TSettingsFile ReadSettings(const QString &path);
+
+// The player's settings, in morvane.conf under $XDG_CONFIG_HOME/morvane, written through
+// QSettings: atomically (a new file renamed over the old) and under its lock, merged with
+// what another copy of the game wrote meanwhile. For now it holds one: sound off. A damaged
+// file is kept aside under a new name and the settings start afresh; one that cannot be read
+// is left alone, and a setting that cannot be saved holds for the session. Each fault is one
+// line on stderr.
+class TSettings {
+  public:
+    static constexpr qint64 LargestFile = 64 * 1024;
+
+    // Where the file lives, decided afresh from the environment at every use.
+    static QString Folder();
+    static QString FilePath();
+
+    // The player switched the sound off. Read from the file at the first use.
+    bool Muted();
+    // Remembers the choice, in the file and for the session.
+    void SetMuted(bool muted);
+
+  private:
+    // Reads the file; keeps a damaged one aside. Returns whether the file may be written.
+    bool read();
+    void keepAside(TSettingsFile &file);
+    void tell(const QString &kind, const QString &line);
+
+    std::optional<bool> muted_; // once read
+    QSet<QString> told_;        // kinds of fault already reported in this session
+};
+
+// The game's one store of settings.
+extern TSettings Settings;
