@@ -27,6 +27,10 @@ void describe(QCommandLineParser &parser) {
     parser.addOption(kVersion);
     parser.addOption(kMute);
     parser.addOption(kVerify);
+    parser.addPositionalArgument("FILE",
+                                 "A replay to watch (a .morvane-replay file), instead "
+                                 "of the menu.",
+                                 "[FILE]");
 }
 
 QStringList argumentsOf(int argc, char **argv) {
@@ -70,10 +74,13 @@ bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *option
     QString error;
     if (!parser.parse(argumentsOf(argc, argv)))
         error = parser.errorText();
-    else if (!parser.positionalArguments().isEmpty())
-        error = QString("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+    else if (parser.positionalArguments().size() > 1)
+        error = QString("Unexpected argument '%1'.").arg(parser.positionalArguments().at(1));
     if (error.isEmpty()) {
-        if (options) options->Mute = parser.isSet(kMute);
+        if (options) {
+            options->Mute = parser.isSet(kMute);
+            options->Replay = parser.positionalArguments().value(0);
+        }
         return true;
     }
     print(stderr,

@@ -55,13 +55,16 @@ class CommandLineTest : public StrictTest {
     void helpAndVersionNeedNoDisplay_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("answer"); // a pattern for all of standard output
-        const QString help = QString("Usage: \\S*%1 \\[options\\]\\n"
+        const QString help = QString("Usage: \\S*%1 \\[options\\] \\[FILE\\]\\n"
                                      "Morvane, a little mouse-skill game: [^\\n]*\\n[^\\n]*\\n\\n"
                                      "Options:\\n"
                                      "  -h, --help +Displays this help\\.\\n"
                                      "  -v, --version +Displays the version\\.\\n"
                                      "  --mute +Starts without sound \\(m switches it on\\)\\.\\n"
                                      "  --verify <FILE> +Plays a replay again [^\\n]*\\n"
+                                     "( {10,}[^\\n]*\\n)*"
+                                     "\\nArguments:\\n"
+                                     "  FILE +A replay to watch [^\\n]*\\n"
                                      "( {10,}[^\\n]*\\n)*")
                                  .arg(kName);
         const QString version = QRegularExpression::escape(kName + " " + MORVANE_VERSION + "\n");
@@ -88,12 +91,14 @@ class CommandLineTest : public StrictTest {
         QTest::newRow("unknown option")
             << QStringList{"--bogus"} << true << "Unknown option 'bogus'.";
         QTest::newRow("unknown letter") << QStringList{"-x"} << true << "Unknown option 'x'.";
-        QTest::newRow("an argument")
-            << QStringList{"level2"} << true << "Unexpected argument 'level2'.";
+        // One argument is a replay to watch; a second is one too many.
+        QTest::newRow("two arguments")
+            << QStringList{"a.morvane-replay", "level2"} << true << "Unexpected argument 'level2'.";
         // Qt takes its own options (here the platform, as there is no display); the rest
         // is still refused.
-        QTest::newRow("after Qt's own option") << QStringList{"-platform", "offscreen", "level2"}
-                                               << false << "Unexpected argument 'level2'.";
+        QTest::newRow("after Qt's own option")
+            << QStringList{"-platform", "offscreen", "a.morvane-replay", "level2"} << false
+            << "Unexpected argument 'level2'.";
     }
     void anythingElseIsRefusedInOneLine() {
         QFETCH(QStringList, arguments);

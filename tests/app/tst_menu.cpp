@@ -85,7 +85,7 @@ class StartedProgram {
             argv.push_back(argument.data());
         argv.push_back(nullptr);
         int argc = int(arguments.size());
-        if (!StartProgram(argc, argv.data())) qFatal("the program did not start");
+        if (StartProgram(argc, argv.data())) qFatal("the program did not start");
         menu = Form2;
         menu->show();
         if (!QTest::qWaitForWindowExposed(menu)) qFatal("the menu was never shown");
@@ -634,7 +634,7 @@ class MenuTest : public StrictTest {
         static int argc = 1;
         static char name[] = "tst_menu";
         static char *argv[] = {name, nullptr};
-        QVERIFY(StartProgram(argc, argv));
+        QVERIFY(!StartProgram(argc, argv).has_value()); // started, not ended
         auto *output = dynamic_cast<TOpenAlSound *>(Sound.Output());
         QVERIFY(output);
         QCoreApplication::processEvents();
