@@ -1,17 +1,20 @@
 #include "BestTimes.h"
 
 #include "GameState.h"
+#include "KeptReplays.h"
+#include "Replay.h"
+#include "SaveFile.h"
 #include "StoreLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
@@ -74,12 +77,18 @@ bool RanksBefore(const TBestTime &a, const TBestTime &b) {
 QByteArray FormatBestTimes(const QList<TBestTime> &table) {
     QString text =
         QString("{\n    \"version\": %1,\n    \"bestTimes\": [").arg(TBestTimes::Version);
-    for (qsizetype i = 0; i < table.size(); ++i)
-        text += QString("%1\n        {\"seconds\": %2, \"objects\": %3, \"date\": \"%4\"}")
-                    .arg(i ? "," : "")
-                    .arg(table[i].Seconds)
-                    .arg(table[i].Objects)
-                    .arg(isoWithOffset(table[i].Date));
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        // A name of the game's form needs no escaping in JSON; no other is written.
+        const QString &replay = table[i].Replay;
+        text +=
+            QString("%1\n        {\"seconds\": %2, \"objects\": %3, \"date\": \"%4\"%5}")
+                .arg(i ? "," : "")
+                .arg(table[i].Seconds)
+                .arg(table[i].Objects)
+                .arg(isoWithOffset(table[i].Date))
+                .arg(TKeptReplays::IsEntryName(replay) ? QString(", \"replay\": \"%1\"").arg(replay)
+                                                       : QString());
+    }
     text += table.isEmpty() ? "]\n}\n" : "\n    ]\n}\n";
     return text.toUtf8();
 }
@@ -136,6 +145,13 @@ TBestTimesFile ParseBestTimes(const QByteArray &text) {
             continue;
         }
         result.Date = wholeSeconds(result.Date);
+        if (entry.contains("replay")) {
+            const QJsonValue replay = entry.value("replay");
+            if (replay.isString() && TKeptReplays::IsEntryName(replay.toString()))
+                result.Replay = replay.toString();
+            else
+                ++file.badReplayNames;
+        }
         results.append(result);
     }
     file.kind = TBestTimesFile::Usable;
@@ -200,6 +216,7 @@ struct TBestTimes::Store {
 
     int save(When when, const TBestTime *result = nullptr);
     void retryLater(When when);
+    void keepReplays(QList<TBestTime> &table);
     void report(const TBestTimesFile &file, const QString &path);
     void keepAside(TBestTimesFile &file);
     static bool write(const QList<TBestTime> &table, QString *why);
@@ -209,7 +226,18 @@ struct TBestTimes::Store {
     QList<TBestTime> saved;   // the file's table as last read or written
     QList<TBestTime> unsaved; // this session's results in the table that are not written yet
     QString problem;          // why the latest try did not write
-    QSet<QString> told;       // kinds of fault already reported in this session
+    // The replays of unsaved results, by name, until their table is written.
+    QHash<QString, QByteArray> replays;
+    // The last game's replay: what the file on disk is to this session.
+    enum LastGame {
+        FromBefore, // no game ended in this session: the file is another session's, if any
+        Waiting,    // this session's waits in `lastGame`
+        Kept,       // this session's is the file
+        NotKept,    // this session's could not be written
+    };
+    LastGame last = FromBefore;
+    QByteArray lastGame;
+    QSet<QString> told; // kinds of fault already reported in this session
     int recorded = 0;
     int lastRank = 0;
     // Tries in the background, on the thread's event loop; the timer goes with the application.
@@ -243,7 +271,7 @@ QString TBestTimes::FilePath() {
 
 TBestTime TBestTimes::Now(int seconds, int objects) {
     const QDateTime now = wholeSeconds(QDateTime::currentDateTime());
-    return {seconds, objects, now.toOffsetFromUtc(now.offsetFromUtc())};
+    return {seconds, objects, now.toOffsetFromUtc(now.offsetFromUtc()), {}};
 }
 
 void TBestTimes::Load() {
@@ -262,21 +290,50 @@ QList<TBestTime> TBestTimes::Table() const {
     return bestOf(d_->saved + d_->unsaved);
 }
 
-int TBestTimes::Record(const TBestTime &result) {
+int TBestTimes::Record(const TBestTime &result, const TReplay *replay) {
     ++d_->recorded;
-    d_->lastRank = d_->save(Store::AtLoss, &result);
+    TBestTime entry = result;
+    entry.Replay.clear();
+    if (replay) {
+        const QByteArray bytes = FormatReplay(*replay);
+        entry.Replay = TKeptReplays::NewEntryName(result.Seconds, result.Date);
+        d_->replays.insert(entry.Replay, bytes);
+        d_->lastGame = bytes;
+        d_->last = Store::Waiting;
+    }
+    d_->lastRank = d_->save(Store::AtLoss, &entry);
     d_->changed();
     return d_->lastRank;
 }
 
+void TBestTimes::KeepLastGame(const TReplay &replay) {
+    d_->lastGame = FormatReplay(replay);
+    d_->last = Store::Waiting;
+    d_->save(Store::AtLoss);
+    d_->changed();
+}
+
+QString TBestTimes::ReplayPath(const TBestTime &row) const {
+    if (!TKeptReplays::IsEntryName(row.Replay) || d_->replays.contains(row.Replay)) return {};
+    const QString path = TKeptReplays(Folder()).PathOf(row.Replay);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QString TBestTimes::LastGameReplayPath() const {
+    if (d_->last == Store::Waiting || d_->last == Store::NotKept) return {};
+    const QString path = TKeptReplays(Folder()).PathOf(TKeptReplays::LastGameName);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 void TBestTimes::SaveBeforeExit() {
     if (d_->retry) d_->retry->stop();
-    if (d_->unsaved.isEmpty()) return;
+    if (d_->unsaved.isEmpty() && d_->last != Store::Waiting) return;
     d_->save(Store::AtExit);
-    if (d_->unsaved.isEmpty()) return;
+    if (d_->unsaved.isEmpty() && d_->last != Store::Waiting) return;
     QStringList lost;
     for (const TBestTime &result : d_->unsaved)
         lost.append(QString("%1sec (%2)").arg(result.Seconds).arg(shownDate(result.Date)));
+    if (d_->last == Store::Waiting) lost.append("the last game's replay");
     qWarning("morvane: cannot save the best times in %s (%s); not kept: %s", qPrintable(Folder()),
              qPrintable(d_->problem), qPrintable(lost.join(", ")));
 }
@@ -336,25 +393,80 @@ int TBestTimes::Store::save(When when, const TBestTime *result) {
     saved = file.entries;
     const int rank = result ? rankAmong(bestOf(saved + unsaved), *result) : 0;
     if (result) unsaved.append(*result);
-    const QList<TBestTime> table = bestOf(saved + unsaved);
-    if (problem.isEmpty() && (table == saved || write(table, &problem))) {
-        saved = table;
-        unsaved.clear();
+    QList<TBestTime> table = bestOf(saved + unsaved);
+    // The replays first, then the table that names them, then what it no longer names goes:
+    // a crash between any two steps leaves only files that nothing names.
+    const auto step = [](StoreTesting::Step done) {
+        if (StoreTesting::AfterStep) StoreTesting::AfterStep(done);
+    };
+    if (problem.isEmpty()) {
+        keepReplays(table);
+        step(StoreTesting::Step::ReplaysWritten);
+        if (table == saved || write(table, &problem)) {
+            saved = table;
+            unsaved.clear();
+            step(StoreTesting::Step::TableWritten);
+            QSet<QString> named;
+            for (const TBestTime &entry : std::as_const(saved))
+                named.insert(entry.Replay);
+            TKeptReplays(Folder()).RemoveLeftovers(named);
+            step(StoreTesting::Step::LeftoversGone);
+        }
     }
     unsaved = standing(saved, unsaved);
+    // A replay waits as long as its result does, and goes with it.
+    QSet<QString> waiting;
+    for (const TBestTime &entry : std::as_const(unsaved))
+        waiting.insert(entry.Replay);
+    replays.removeIf([&waiting](const auto &replay) { return !waiting.contains(replay.key()); });
 
+    const bool pending = !unsaved.isEmpty() || last == Waiting;
     const bool busy = locked == TStoreLock::Busy && !fileTold;
-    if (!unsaved.isEmpty() && busy) {
+    if (pending && busy) {
         retryLater(when);
     } else {
         if (retry) retry->stop();
         retryPause = {};
     }
-    if (!unsaved.isEmpty() && !busy && !fileTold && when != AtExit)
-        tell("unsaved", QString("morvane: cannot save the best times in %1 (%2); this "
-                                "session's results are kept in memory only")
-                            .arg(Folder(), problem));
+    if (pending && !busy && !fileTold && when != AtExit)
+        tell("unsaved", !unsaved.isEmpty()
+                            ? QString("morvane: cannot save the best times in %1 (%2); this "
+                                      "session's results are kept in memory only")
+                                  .arg(Folder(), problem)
+                            : QString("morvane: cannot save the last game's replay in %1 (%2); "
+                                      "it is kept in memory only")
+                                  .arg(Folder(), problem));
     return rank;
+}
+
+// Under the lock, before the table is written: puts on disk the replays of the table's new
+// entries and the last game's. An entry whose replay cannot be written goes into the table
+// without it; the last game's replay that cannot be written takes the one before with it,
+// which is no longer the last game's.
+void TBestTimes::Store::keepReplays(QList<TBestTime> &table) {
+    const TKeptReplays kept(Folder());
+    QString why;
+    for (TBestTime &entry : table) {
+        const auto replay = replays.constFind(entry.Replay);
+        if (replay == replays.cend() || kept.Write(entry.Replay, *replay, &why)) continue;
+        for (TBestTime &result : unsaved)
+            if (result.Replay == entry.Replay) result.Replay.clear();
+        replays.erase(replay);
+        entry.Replay.clear();
+    }
+    if (last == Waiting) {
+        if (kept.Write(TKeptReplays::LastGameName, lastGame, &why)) {
+            last = Kept;
+        } else {
+            last = NotKept;
+            kept.RemoveLastGame();
+        }
+        lastGame.clear();
+    }
+    if (!why.isEmpty())
+        tell("replays", QString("morvane: cannot keep replays in %1 (%2); the results are kept "
+                                "without them")
+                            .arg(kept.Folder(), why));
 }
 
 // Another copy holds the lock: tries again soon, then less and less often.
@@ -394,6 +506,11 @@ void TBestTimes::Store::report(const TBestTimesFile &file, const QString &path) 
                                 .arg(path)
                                 .arg(file.outOfRange)
                                 .arg(file.beyondKept));
+        if (file.badReplayNames > 0)
+            tell("replay names", QString("morvane: %1: %2 entries name a replay by no name this "
+                                         "game gives; they are kept without one")
+                                     .arg(path)
+                                     .arg(file.badReplayNames));
         break;
     default:
         break;
@@ -421,26 +538,7 @@ void TBestTimes::Store::keepAside(TBestTimesFile &file) {
 }
 
 bool TBestTimes::Store::write(const QList<TBestTime> &table, QString *why) {
-    // Unbuffered, so that a short write (a full disk) shows here; a file not committed goes.
-    QSaveFile out(FilePath());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *why = out.errorString();
-        return false;
-    }
-    // A short write is tried again for the rest, which then says what stopped it.
-    const QByteArray text = FormatBestTimes(table);
-    for (qint64 done = 0, n = 0; done < text.size(); done += n) {
-        n = out.write(text.constData() + done, text.size() - done);
-        if (n <= 0) {
-            *why = out.errorString();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        *why = out.errorString();
-        return false;
-    }
-    return true;
+    return SaveWhole(FilePath(), FormatBestTimes(table), why);
 }
 
 // One line on stderr for each kind of fault, once a session.

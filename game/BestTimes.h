@@ -9,12 +9,16 @@
 #include <memory>
 
 class QObject;
+struct TReplay;
 
 // One lost game's result.
 struct TBestTime {
     int Seconds = 0;
     int Objects = 0;
     QDateTime Date; // when the game was lost: local time with its offset, whole seconds
+    // The file name of its replay in replays/ (TKeptReplays::IsEntryName), empty when it has
+    // none. Only the store gives one.
+    QString Replay;
     friend bool operator==(const TBestTime &, const TBestTime &) = default;
 };
 
@@ -35,9 +39,17 @@ struct TBestTimesFile {
     QString problem;          // what is wrong with it, for the message
     int outOfRange = 0;       // entries ignored for values no game can have
     int beyondKept = 0;       // good entries past the ten best
+    int badReplayNames = 0;   // entries kept without their replay, for a name of no replay
 };
 
 // The text of a table as the file keeps it, and back. Parsing looks at the text only.
+//
+// An entry may name its replay ("replay": a file name in replays/). The name is the game's
+// own form or nothing: any other value (a path, "..", a separator, a long or odd name, not
+// text) leaves the entry without a replay and counts in badReplayNames, but the result stands
+// and the file is not damaged for it, since the result is whole and such a name can do no
+// harm once refused. Keys the game does not know are ignored, so builds from before replays
+// read these files as they are, and this one reads theirs.
 QByteArray FormatBestTimes(const QList<TBestTime> &table);
 TBestTimesFile ParseBestTimes(const QByteArray &text);
 // Reads and parses a file; one larger than TBestTimes::LargestFile is damaged unread.
@@ -53,6 +65,14 @@ TBestTimesFile ReadBestTimes(const QString &path);
 //
 // The table is kept in memory: read once at the start, refreshed by every write. Reading it
 // takes no lock, moves no file and prints nothing.
+//
+// Beside it the store keeps replays (TKeptReplays): that of each game in the table, and that
+// of the last game played. Under the lock, a write puts the new replays on disk first, then
+// the table that names them, and only then removes the replays the table no longer names,
+// with whatever else an interrupted write left behind; so a crash at any moment leaves no
+// entry naming a replay that is missing or half written. A replay waits with its result when
+// the lock does. A replay that cannot be written is one line on stderr; its result is kept
+// without it.
 //
 // A game ends inside a ball's tick, where every tick and frame waits for the write; so the
 // lock is waited for only briefly there. A result that cannot be written at once stays in
@@ -93,8 +113,12 @@ class TBestTimes {
     // session's results that are not written yet.
     QList<TBestTime> Table() const;
     // Records a result; returns its rank in the table (1 is the best), or 0 when it is not
-    // among the ten best.
-    int Record(const TBestTime &result);
+    // among the ten best. With the game's replay, that is kept as the last game's, and as
+    // the result's while the result is among the ten best.
+    int Record(const TBestTime &result, const TReplay *replay = nullptr);
+    // A game that enters no table has ended (with god mode, or closed mid-way): its replay is
+    // kept as the last game's.
+    void KeepLastGame(const TReplay &replay);
     // The program ends: one more try to write what is not written yet, then one line on
     // stderr naming each result that is lost.
     void SaveBeforeExit();
@@ -104,6 +128,15 @@ class TBestTimes {
     int LastRank() const;
     // Some of this session's results in the table are kept in memory only, so far.
     bool Unsaved() const;
+    // The full path of the kept replay of a row of Table(), empty when it has none on disk
+    // (none was kept, its name is not one the game gives, its file is missing, or it still
+    // waits with its result for the lock).
+    QString ReplayPath(const TBestTime &row) const;
+    // The full path of the last game's replay, empty when there is none on disk; while this
+    // session's last game waits for the lock, or could not be kept, also empty.
+    // Like Table(), these take no lock, move no file and print nothing.
+    QString LastGameReplayPath() const;
+
     // Calls `changed` whenever the table or what is unsaved may have changed, for as long as
     // `context` lives.
     void WhenChanged(QObject *context, std::function<void()> changed);
@@ -115,3 +148,14 @@ class TBestTimes {
 
 // The game's one store of best times.
 extern TBestTimes BestTimes;
+
+// Where a test stops the store as a crash would: called under the lock after each step of a
+// write, while it is set.
+namespace StoreTesting {
+enum class Step {
+    ReplaysWritten, // the new replays are on disk, the table is not written yet
+    TableWritten,   // the table is written, what it no longer names is not removed yet
+    LeftoversGone,  // all is done
+};
+inline std::function<void(Step)> AfterStep;
+} // namespace StoreTesting

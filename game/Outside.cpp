@@ -17,6 +17,7 @@ void TPlayerOutside::GameStarts(TForm1 *form) {
     RandSeed(seed);
     recorder_.reset();
     if (recording_) recorder_ = std::make_unique<TRecorder>(form, seed);
+    whole_ = recording_;
 }
 
 TPoint TPlayerOutside::Pointer(TForm1 *form) {
@@ -26,14 +27,20 @@ TPoint TPlayerOutside::Pointer(TForm1 *form) {
 }
 
 void TPlayerOutside::GameEnds(TForm1 *, TGameEnd end) {
+    const TReplay *replay = nullptr; // this game's, when it was recorded whole
     if (recorder_) {
         last_ = std::make_unique<TReplay>(recorder_->Finish(end));
         recorder_.reset();
+        if (whole_) replay = last_.get();
     }
     // On disk before the message shows, so that a game killed while it is open keeps its
-    // result; while another copy holds the lock, as soon as that copy lets go.
+    // result and its replay; while another copy holds the lock, as soon as that copy lets go.
+    // A game that enters no table (god mode, closed mid-way) was played all the same: its
+    // replay is the last game's.
     if (end == TGameEnd::Lost && !GameState.GodModeUsed)
-        BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount));
+        BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount), replay);
+    else if (replay)
+        BestTimes.KeepLastGame(*replay);
 }
 
 void TPlayerOutside::Message(const String &text) {
@@ -46,10 +53,12 @@ void TPlayerOutside::PlaySound(const String &effect) {
 
 void TPlayerOutside::SetRecording(bool on) {
     recording_ = on;
-    if (!on)
+    if (!on) {
         recorder_.reset();
-    else if (!recorder_ && GameState.BallCount != 0 && GameState.Form1)
+        whole_ = false;
+    } else if (!recorder_ && GameState.BallCount != 0 && GameState.Form1) {
         recorder_ = std::make_unique<TRecorder>(GameState.Form1, 0);
+    }
 }
 
 TPlayerOutside &PlayerOutside() {

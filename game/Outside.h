@@ -45,13 +45,14 @@ class TPlayerOutside : public TOutside {
     const TReplay *LastReplay() const { return last_.get(); }
 
     // The benchmark weighs what recording costs by switching it off and on within a game;
-    // a game recorded in part has no replay.
+    // a game recorded in part has no replay kept.
     void SetRecording(bool on);
 
   private:
     std::unique_ptr<TRecorder> recorder_;
     std::unique_ptr<TReplay> last_;
     bool recording_ = true;
+    bool whole_ = false; // the running game is recorded from its start
 };
 
 // The one player's side of the program.

@@ -242,7 +242,14 @@ void TCanvas::Resize(int width, int height, qreal devicePixelRatio, TColor backg
     image_.setDevicePixelRatio(devicePixelRatio);
     ratio_ = devicePixelRatio;
     textCache_ = {};
+    // A new image holds whatever memory it was given: filled now, or once drawing starts.
+    unfilled_ = background;
     Clear(background);
+}
+
+void TCanvas::SetDiscarding(bool discarding) {
+    discarding_ = discarding;
+    if (!discarding_ && unfilled_) fill(*unfilled_); // no wipe of the game's: not counted
 }
 
 void TCanvas::SetDevicePixelRatio(qreal devicePixelRatio) {
@@ -265,8 +272,13 @@ void TCanvas::SetDevicePixelRatio(qreal devicePixelRatio) {
 void TCanvas::Clear(TColor background) {
     ++clears_;
     if (image_.isNull() || discarding_) return;
+    fill(background);
+}
+
+void TCanvas::fill(TColor background) {
     finishDrawing();
     intactText_.reset();
+    unfilled_.reset();
     image_.fill(ToQColor(background));
     markDirty(image_.rect());
 }

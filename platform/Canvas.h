@@ -91,8 +91,9 @@ class TCanvas {
     void CopyFrom(const TCanvas &source, const QRegion &area);
 
     // A discarding canvas draws nothing and stays as it is: a game re-simulated only to learn
-    // its outcome runs its drawing code at no cost.
-    void SetDiscarding(bool discarding) { discarding_ = discarding; }
+    // its outcome runs its drawing code at no cost. A surface made (resized) while discarding
+    // holds the background once drawing is switched on.
+    void SetDiscarding(bool discarding);
     bool Discarding() const { return discarding_; }
     // How often the whole surface has been wiped, discarding or not: what shows now was all
     // drawn since the last of these.
@@ -102,6 +103,7 @@ class TCanvas {
     void rectangle(int x1, int y1, int x2, int y2);
     void ellipse(int x1, int y1, int x2, int y2);
     void textOut(int x, int y, const String &text);
+    void fill(TColor background);
     QPainter &painter();
     void finishDrawing() { painter_.reset(); }
     QRect deviceCover(const QRect &area) const;
@@ -113,6 +115,8 @@ class TCanvas {
     DirtyArea dirty_;
     DirtyArea inputDirty_;
     bool discarding_ = false;
+    // The colour a surface made while discarding is filled with when drawing starts.
+    std::optional<TColor> unfilled_;
     long clears_ = 0;
     // The canvas whose form answers the player's input right now, if any.
     static inline const TCanvas *answering_ = nullptr;

@@ -1,8 +1,8 @@
 // morvane --verify FILE, run as a player or a checker would, with no display at all: a
 // recorded game plays again and its result is printed; a replay claiming a longer game, or
 // one with ticks outside the schedule, differs (exit code 1) and says where; a damaged,
-// newer, missing or unreadable file gets one line on standard error (3). Nothing is written
-// to the player's data.
+// newer, missing or unreadable file gets one line on standard error (3); a replay the game
+// kept is checked where it lies. Nothing is written to the player's data.
 #include "TestSupport.h"
 
 #include "Outside.h"
@@ -123,6 +123,21 @@ class VerifyTest : public StrictTest {
         }
         // No best time, no replay, nothing else written for the player.
         QCOMPARE(QDir(dataHome).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    // The replay the game keeps of a game played is checked as it lies on disk.
+    void keptReplaysAreChecked() {
+        QTemporaryDir dir;
+        const TReplay game = recordGame(false);
+        const QString kept = BestTimes.LastGameReplayPath();
+        QVERIFY(kept.endsWith("/morvane/replays/last-game.morvane-replay"));
+        const Outcome o = verify(kept, dir.path());
+        QCOMPARE(o.exitCode, 0);
+        QCOMPARE(o.out, QString("seconds=%1 objects=%2 ticks=%3\n")
+                            .arg(game.Result.Seconds)
+                            .arg(game.Result.Objects)
+                            .arg(game.Result.Ticks));
+        QCOMPARE(o.err, QString());
     }
 };
 

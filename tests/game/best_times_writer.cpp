@@ -2,10 +2,10 @@
 // process beside them. Three ways to run it:
 //   best_times_writer SECONDS...
 //     says "ready", reads the moment to start from its input (milliseconds since the epoch),
-//     waits for it, then records the games of the seconds given one after the other. Two of
-//     them started at the same moment record at the same time. Exits with 2 when a result did
-//     not rank, as each of them must. What the other copy kept it from writing at once it
-//     writes in the background before it ends.
+//     waits for it, then records the games of the seconds given one after the other, each
+//     with a replay. Two of them started at the same moment record at the same time. Exits with 2
+//     when a result did not rank, as each of them must. What the other copy kept it from writing at
+//     once it writes in the background before it ends.
 //   best_times_writer --hold MILLISECONDS
 //     takes the store's lock as a copy of the game does, says "held", and lets go after that
 //     long or when a line comes on its input, whichever is first; then says "released".
@@ -16,7 +16,11 @@
 //     records one game as a copy of the game does at a loss and says "recorded"; or, when the
 //     result could not be written yet, says "waiting", and "saved" once it is written in the
 //     background. Runs on until it is killed or a line or the end comes on its input.
+//   best_times_writer --crash-after STEP SECONDS
+//     records one game with its replay, and is killed as by a crash right after that step of
+//     the write: replays-written or table-written. Exits with 4 when it never got there.
 #include "BestTimes.h"
+#include "StandInReplay.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,6 +29,7 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +64,8 @@ int race(QCoreApplication &app, int argc, char *argv[]) {
     }
     for (int i = 1; i < argc; ++i) {
         const int seconds = std::atoi(argv[i]);
-        if (BestTimes.Record(TBestTimes::Now(seconds, 5 + seconds / 5)) == 0) {
+        const TReplay replay = StandInReplay(seconds, 5 + seconds / 5);
+        if (BestTimes.Record(TBestTimes::Now(seconds, 5 + seconds / 5), &replay) == 0) {
             std::fprintf(stderr, "the %d seconds did not rank\n", seconds);
             return 2;
         }
@@ -106,6 +112,18 @@ int hold(QCoreApplication &app, int milliseconds, bool unfilled) {
     return app.exec();
 }
 
+int crashAfter(const char *step, int seconds) {
+    const StoreTesting::Step at = std::strcmp(step, "replays-written") == 0
+                                      ? StoreTesting::Step::ReplaysWritten
+                                      : StoreTesting::Step::TableWritten;
+    StoreTesting::AfterStep = [at](StoreTesting::Step done) {
+        if (done == at) std::raise(SIGKILL);
+    };
+    const TReplay replay = StandInReplay(seconds, 5 + seconds / 5);
+    BestTimes.Record(TBestTimes::Now(seconds, 5 + seconds / 5), &replay);
+    return 4;
+}
+
 int record(QCoreApplication &app, int seconds) {
     BestTimes.Record(TBestTimes::Now(seconds, 5 + seconds / 5));
     if (BestTimes.Unsaved()) {
@@ -128,5 +146,7 @@ int main(int argc, char *argv[]) {
     if (argc == 3 && std::strcmp(argv[1], "--hold-unfilled") == 0)
         return hold(app, std::atoi(argv[2]), true);
     if (argc == 3 && std::strcmp(argv[1], "--record") == 0) return record(app, std::atoi(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--crash-after") == 0)
+        return crashAfter(argv[2], std::atoi(argv[3]));
     return race(app, argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "BestTimes.h"
+#include "Replay.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,6 @@ Q_DECLARE_METATYPE(LockLeft)
 Q_DECLARE_METATYPE(TBestTimesFile::Kind)
 
 namespace {
-constexpr int kNobody = 65534;
 const char *const kMissing = "(missing)";
 const char kGarbage[] = "\x00\xff\xfe garbage {{{"; // a NUL byte first
 
@@ -73,22 +73,6 @@ QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(kMissing);
 }
-
-// Takes away the powers that let root write anywhere, for as long as it lives, so that a
-// read-only folder is read-only also when the suite runs as root.
-class WithoutRootPowers {
-  public:
-    WithoutRootPowers() : active_(geteuid() == 0) {
-        if (active_ && (setegid(kNobody) != 0 || seteuid(kNobody) != 0))
-            qFatal("cannot give up root powers");
-    }
-    ~WithoutRootPowers() {
-        if (active_ && (seteuid(0) != 0 || setegid(0) != 0)) qFatal("cannot take root powers back");
-    }
-
-  private:
-    const bool active_;
-};
 
 // Files cannot grow past 512 bytes while it lives: the lock file (a hundred bytes or so)
 // still fits, a full table does not, and its write fails as on a full disk.
@@ -418,19 +402,21 @@ class BestTimesTest : public StrictTest {
         QCOMPARE(store.Recorded(), 2);
     }
 
-    // The file's text: its fixed shape, one entry a line, dates with their offsets.
+    // The file's text: its fixed shape, one entry a line, dates with their offsets, the name
+    // of a replay where an entry has one.
     void fileText() {
         const QList<TBestTime> table{
-            {37, 12, QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30), QTimeZone(3600))},
-            {37, 12, QDateTime(QDate(2026, 12, 16), QTime(9, 5, 0), QTimeZone(-12600))},
-            {0, 5, QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0), QTimeZone(0))},
+            {37, 12, QDateTime(QDate(2026, 12, 15), QTime(10, 20, 30), QTimeZone(3600)), {}},
+            {37, 12, QDateTime(QDate(2026, 12, 16), QTime(9, 5, 0), QTimeZone(-12600)),
+             "20261216-090500-37s-00ab12ef.morvane-replay"},
+            {0, 5, QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0), QTimeZone(0)), {}},
         };
         const QByteArray text = FormatBestTimes(table);
         QCOMPARE(text, QByteArray(R"({
     "version": 1,
     "bestTimes": [
         {"seconds": 37, "objects": 12, "date": "2026-12-15T10:20:30+01:00"},
-        {"seconds": 37, "objects": 12, "date": "2026-12-16T09:05:00-03:30"},
+        {"seconds": 37, "objects": 12, "date": "2026-12-16T09:05:00-03:30", "replay": "20261216-090500-37s-00ab12ef.morvane-replay"},
         {"seconds": 0, "objects": 5, "date": "2027-01-01T00:00:00+00:00"}
     ]
 }
@@ -720,7 +706,7 @@ class BestTimesTest : public StrictTest {
     }
 
     // Two copies of the game record at the same moment into one folder, round after round;
-    // each round's ten results must all be in the table.
+    // each round's ten results must all be in the table, each with its replay.
     void twoCopiesLoseNoResult() {
         constexpr int kRounds = 25;
         const QStringList odd{"1", "3", "5", "7", "9"}, even{"2", "4", "6", "8", "10"};
@@ -758,7 +744,25 @@ class BestTimesTest : public StrictTest {
                 kept.append(QString::number(seconds));
             QVERIFY2(SecondsOf(file.entries) == range(10, 1),
                      qPrintable(QString("round %1 kept %2").arg(round).arg(kept.join(' '))));
-            QCOMPARE(leftovers(home.Folder()), QStringList());
+            QCOMPARE(leftovers(home.Folder()), QStringList{"replays"});
+            // Each entry names its own replay, whole; the folder holds those and the last
+            // game's, nothing half written.
+            QStringList named{"last-game.morvane-replay"};
+            for (const TBestTime &entry : file.entries) {
+                const TReplayFile replay = ReadReplay(home.Folder() + "/replays/" + entry.Replay);
+                QVERIFY2(replay.kind == TReplayFile::Usable &&
+                             replay.replay.Result.Seconds == entry.Seconds,
+                         qPrintable(QString("round %1: the %2-second entry names '%3': %4")
+                                        .arg(round)
+                                        .arg(entry.Seconds)
+                                        .arg(entry.Replay, replay.problem)));
+                named.append(entry.Replay);
+            }
+            named.sort();
+            QCOMPARE(
+                QDir(home.Folder() + "/replays")
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                named);
         }
     }
 };

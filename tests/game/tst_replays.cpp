@@ -2,8 +2,9 @@
 // and the window system would (keys, leaving, a touch, god mode on and off, the colour flash,
 // ticks running late, a long stall, a pointer that never rests, a game closed mid-way, ticks
 // outside the schedule), are recorded, written, read back and re-simulated without drawing
-// and with it; each ends the same, with the same state at every second. A replay claiming
-// another game, and damaged recordings, are caught.
+// and with it; each ends the same, with the same state at every second, and a replay drawn
+// shows the player's pictures. A replay claiming another game, and damaged recordings, are
+// caught.
 #include "ReplayMutator.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,7 @@
 #include "Replay.h"
 #include "Resimulation.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -225,6 +227,99 @@ class ReplaysTest : public StrictTest {
         // silent, drawn or not.
         QVERIFY(played.sounds.startsWith(Effect::GameStart));
         QCOMPARE(sounds.Played(), QStringList{});
+    }
+
+    // The picture: a replay drawn from its start shows at chosen moments, pixel for pixel,
+    // what the player's playground showed at the same moments of the game: the squares, the
+    // marker, god mode's text, the colour flash, a new ball, and the last picture before the
+    // loss.
+    void theReplayShowsWhatThePlayerSaw() {
+        struct Shot {
+            std::int64_t ms; // since the game started
+            QString what;
+            QImage picture;
+        };
+        QList<Shot> shots;
+        QImage lostLive;
+        TReplay replay;
+        {
+            PlaygroundFixture playground(29);
+            TForm1 *form = playground.form;
+            MessageBoxCatcher messages;
+            messages.whileOpen = [&] { lostLive = form->Canvas->Image().copy(); };
+            std::int64_t now = 0;
+            const auto wait = [&](int ms) {
+                SchedulerTesting::AdvanceTime(ms);
+                now += ms;
+            };
+            // What shows once the events of a moment have reached the playground; the next
+            // event comes a millisecond later, so that a replay stopped at the moment has
+            // seen the same ones.
+            const auto shoot = [&](const QString &what) {
+                shots.append({now, what, form->Canvas->Image().copy()});
+                wait(1);
+            };
+            QTest::keyClick(form, 'g');
+            ClickPlayground(form);
+            wait(1000);
+            shoot("god mode's text and the squares");
+            movePointer(form, {100, 150});
+            wait(499);
+            shoot("the marker moved");
+            QTest::keyClick(form, 'c');
+            wait(1000);
+            shoot("the colour flash");
+            for (int ms = 0; ms < 300; ++ms) {
+                movePointer(form, {150 + ms % 90, 200 + (ms * 7) % 60});
+                wait(1);
+            }
+            shoot("the flash and a restless marker");
+            wait(2400);
+            shoot("a new ball at the fifth second");
+            movePointer(form, {191, 244});
+            wait(150);
+            shoot("the marker back in the middle");
+            QTest::keyClick(form, 'c');
+            QTest::keyClick(form, 'g');
+            shoot("god mode and the flash off: wiped");
+            // A square may find the pointer first; else leaving ends the game.
+            if (playground.form) LeavePlaygroundTo(form, {-30, 100});
+            wait(40);
+            QCOMPARE(messages.seen.size(), 1);
+            replay = *PlayerOutside().LastReplay();
+        }
+        QVERIFY(!lostLive.isNull());
+        QCOMPARE(replay.Result.Seconds, 5);
+        QCOMPARE(replay.Result.Objects, 6);
+
+        TResimulation game(ParseReplay(FormatReplay(replay)).replay);
+        game.SetDrawing(true);
+        QImage lostReplayed;
+        game.OnMessage = [&](const String &) {
+            lostReplayed = game.Playground()->Canvas->Image().copy();
+        };
+        QSet<QRgb> colours; // the flash paints squares in many colours
+        for (const Shot &shot : shots) {
+            game.RunUntil(shot.ms);
+            QVERIFY2(!game.Ended(), qPrintable(shot.what));
+            const QImage replayed = game.Playground()->Canvas->Image();
+            QVERIFY2(replayed == shot.picture,
+                     qPrintable(QString("at %1 ms, %2: %3")
+                                    .arg(shot.ms)
+                                    .arg(shot.what)
+                                    .arg(SurfaceDifferences(replayed, shot.picture))));
+            for (int y = 0; y < replayed.height(); y += 3)
+                for (int x = 0; x < replayed.width(); x += 3)
+                    colours.insert(replayed.pixel(x, y));
+        }
+        game.RunToEnd();
+        QVERIFY2(game.Matches(), qPrintable(game.Divergence()));
+        QVERIFY(!lostReplayed.isNull());
+        QVERIFY2(lostReplayed == lostLive,
+                 qPrintable("at the loss: " + SurfaceDifferences(lostReplayed, lostLive)));
+        // The pictures are the game's, not empty ones that would be equal anyway.
+        QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+        QVERIFY(shots[0].picture != shots[1].picture);
     }
 
     // A re-simulation in steps of virtual time stops where it is told and ends the same.

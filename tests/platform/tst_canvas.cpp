@@ -178,6 +178,30 @@ class CanvasTest : public StrictTest {
         QVERIFY(target.TakeDirty().contains(QRect(0, 0, 24, 20)));
     }
 
+    // A surface made while drawings are discarded (a re-simulation sizes its playground so)
+    // holds the form's colour once drawing starts, not whatever memory it was given; that is
+    // no wipe of the game's, which a viewer counts.
+    void aSurfaceMadeWhileDiscardingStartsBlank() {
+        SilverForm form;
+        form.Canvas->SetDiscarding(true);
+        form.SetClientWidth(1000);
+        form.SetClientHeight(900);
+        drawBox(form, {5, 5}, clRed);
+        const long clears = form.Canvas->Clears();
+        form.Canvas->SetDiscarding(false);
+        QCOMPARE(form.Canvas->Clears(), clears);
+        const QImage &image = form.Canvas->Image();
+        QCOMPARE(image.size(), QSize(1000, 900));
+        int other = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                other += (image.pixel(x, y) & 0xFFFFFF) != 0xC0C0C0;
+        QCOMPARE(other, 0);
+        // Drawing goes on as ever from there.
+        drawBox(form, {5, 5}, clRed);
+        QCOMPARE(QColor(image.pixel(8, 8)), QColor(Qt::red));
+    }
+
     void rectangleLeavesRightAndBottomEdges() {
         SilverForm form;
         TCanvas *c = form.Canvas;

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <unistd.h>
 
 StrictTest::StrictTest() {
     if (!dataHome_.isValid() || !configHome_.isValid())
@@ -61,6 +62,19 @@ std::unique_ptr<TSoundOutput> newRecord(RecordedSound **record) {
 } // namespace
 
 SoundRecorder::SoundRecorder() : redirect_(newRecord(&record_)) {}
+
+namespace {
+constexpr int kNobody = 65534;
+} // namespace
+
+WithoutRootPowers::WithoutRootPowers() : active_(geteuid() == 0) {
+    if (active_ && (setegid(kNobody) != 0 || seteuid(kNobody) != 0))
+        qFatal("cannot give up root powers");
+}
+
+WithoutRootPowers::~WithoutRootPowers() {
+    if (active_ && (seteuid(0) != 0 || setegid(0) != 0)) qFatal("cannot take root powers back");
+}
 
 namespace {
 QtMessageHandler previousHandler = nullptr;

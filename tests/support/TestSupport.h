@@ -57,6 +57,19 @@ class DataHome {
     QByteArray previous_;
 };
 
+// Takes away the powers that let root write anywhere, for as long as it lives, so that a
+// read-only folder is read-only also when the suite runs as root.
+class WithoutRootPowers {
+  public:
+    WithoutRootPowers();
+    ~WithoutRootPowers();
+    WithoutRootPowers(const WithoutRootPowers &) = delete;
+    WithoutRootPowers &operator=(const WithoutRootPowers &) = delete;
+
+  private:
+    const bool active_;
+};
+
 // XDG_CONFIG_HOME points at a fresh empty folder while this lives, then back where it was.
 class ConfigHome {
   public:

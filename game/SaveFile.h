@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes a file of player data whole or not at all: a new file beside it, flushed, then
+// renamed over the old one (QSaveFile). A crash at any moment leaves the old file or the new
+// one, never a part of either; the new file half written may stay beside it under a name of
+// its own. False, with why, when it cannot; the old file is then as it was.
+bool SaveWhole(const QString &path, const QByteArray &bytes, QString *why);
