@@ -4,6 +4,7 @@
 #include "uMain.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 // The probe notes the wipes at every whole second of the game's time.
@@ -54,10 +55,17 @@ void TReplayPlayback::run(std::int64_t ms) {
     position_ = game_->Now();
     if (ended_) return;
     ended_ = true;
-    if (game_->DivergedAt() != 0)
+    if (game_->DivergedAt() != 0) {
         endText_ = QString("This replay plays otherwise than it was recorded, from second %1.")
                        .arg(game_->DivergedAt());
-    else if (endText_.isEmpty()) // closed: the picture stays as it was
+        // What differs, for whoever looks into it.
+        std::fputs(QString("morvane: the replay differs at second %1: %2\n")
+                       .arg(game_->DivergedAt())
+                       .arg(game_->Divergence())
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+    } else if (endText_.isEmpty()) // closed: the picture stays as it was
         endText_ = QString("The game was closed at %1sec.").arg(game_->Seconds());
     if (!endKept_ && game_->Playground()) keepEnd();
 }

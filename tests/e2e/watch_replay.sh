@@ -80,6 +80,8 @@ KEPT=("$REPLAYS"/*.morvane-replay)
 shopt -u nullglob
 [ ${#KEPT[@]} -ge 1 ] || fail "no replay kept in $REPLAYS"
 log "kept: ${KEPT[*]##*/}"
+VERIFIED=$("$MORVANE_BIN" --verify "$REPLAYS/last-game.morvane-replay" 2>&1) ||
+    fail "--verify on the last game: $VERIFIED"
 
 step "the best-times window shows \"Watch\" on the game's row"
 click_in "$MENU" 246 216
