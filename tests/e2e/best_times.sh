@@ -47,7 +47,7 @@ leftovers() {
     for entry in "$DATA"/.* "$DATA"/*; do
         [ -e "$entry" ] || continue
         case ${entry##*/} in
-        . | .. | best-times.json | best-times.json.damaged-*) ;;
+        . | .. | best-times.json | best-times.json.damaged-* | replays) ;;
         *) echo "${entry##*/}" ;;
         esac
     done
@@ -72,7 +72,15 @@ entries_are() {
 
 # The file's entry of a game of SECONDS: seconds, objects, and an ISO 8601 date with offset.
 has_result() {
-    grep -Eq "\{\"seconds\": $1, \"objects\": $((5 + $1 / 5)), \"date\": \"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\"\}" "$TABLE"
+    grep -Eq "\{\"seconds\": $1, \"objects\": $((5 + $1 / 5)), \"date\": \"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\"(, \"replay\": \"[^\"]+\")?\}" "$TABLE"
+}
+
+# has_replay SECONDS: the entry of that many seconds names its replay, which is on disk, and
+# the last game's replay is there too.
+has_replay() {
+    local name
+    name=$(grep -Eo "\{\"seconds\": $1, .*\"replay\": \"[^\"]+\"" "$TABLE" | sed 's/.*"replay": "//; s/"$//')
+    [ -n "$name" ] && [ -s "$DATA/replays/$name" ] && [ -s "$DATA/replays/last-game.morvane-replay" ]
 }
 
 # reference_line SECONDS: starts the game on a table holding only a game of SECONDS from
@@ -131,6 +139,7 @@ RESULT=$SHOWN_SECONDS
 ((RESULT >= 2)) || fail "the game was lost after $RESULT seconds"
 step "the result of $RESULT seconds is on disk while the message is open"
 has_result "$RESULT" || fail "no entry of $RESULT seconds in $(cat "$TABLE" 2>/dev/null)"
+has_replay "$RESULT" || fail "no replay of the $RESULT seconds: $(ls "$DATA/replays" 2>&1)"
 damaged_kept_aside || fail "the damaged file is not kept aside as it was"
 grep -q '^morvane: .*/best-times\.json was damaged (not JSON: .*); it is kept as .*/best-times\.json\.damaged-' \
     "$E2E_WORK/morvane.log" || fail "stderr does not say where the damaged file went"
