@@ -137,7 +137,8 @@ stop_window_manager() {
     E2E_WM_PID=""
 }
 
-# Starts the game; its output goes to a log that a failure prints.
+# start_morvane [ARGUMENTS...]: starts the game; its output goes to a log that a failure
+# prints.
 start_morvane() {
     step "start morvane"
     # Its best times and settings go to the test's own folders (E2E_DATA_HOME and
@@ -147,7 +148,7 @@ start_morvane() {
     # Sound goes to OpenAL Soft's null device, which plays nothing, unless the test names the
     # devices to use (E2E_SOUND_DRIVERS: its own sound server's); no test makes a noise.
     XDG_RUNTIME_DIR="$E2E_WORK/runtime" ALSOFT_DRIVERS=${E2E_SOUND_DRIVERS:-null} \
-        "$MORVANE_BIN" >"$E2E_WORK/morvane.log" 2>&1 &
+        "$MORVANE_BIN" "$@" >"$E2E_WORK/morvane.log" 2>&1 &
     MORVANE_PID=$!
 }
 
