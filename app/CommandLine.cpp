@@ -58,6 +58,12 @@ void describe(QCommandLineParser &parser, const GameOptions &options, bool withQ
     parser.addOption(options.version);
     parser.addOption(options.mute);
     parser.addOption(options.verify);
+    parser.addPositionalArgument(
+        "FILE",
+        QCoreApplication::translate("CommandLine",
+                                    "A replay to watch (a .morvane-replay file), instead of the "
+                                    "menu."),
+        "[FILE]");
     if (!withQtOptions) return;
     for (const char *name : kQtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), "value");
@@ -86,9 +92,10 @@ void print(std::FILE *stream, const QString &text) {
 // in; empty when nothing is.
 QString problemOf(QCommandLineParser &parser, const QStringList &arguments) {
     if (!parser.parse(arguments)) return parser.errorText();
-    if (!parser.positionalArguments().isEmpty())
+    // One replay file to watch at most.
+    if (parser.positionalArguments().size() > 1)
         return QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
-            .arg(parser.positionalArguments().first());
+            .arg(parser.positionalArguments().at(1));
     return {};
 }
 
@@ -143,7 +150,10 @@ bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *option
     describe(parser, known, false);
     const QString problem = problemOf(parser, argumentsOf(argc, argv));
     if (problem.isEmpty()) {
-        if (options) options->Mute = parser.isSet(known.mute);
+        if (options) {
+            options->Mute = parser.isSet(known.mute);
+            options->Replay = parser.positionalArguments().value(0);
+        }
         return true;
     }
     refuse(problem);

@@ -3,9 +3,9 @@
 #include <QString>
 #include <optional>
 
-// The game's command line. It takes -h/--help, -v/--version, --mute, --verify FILE, and the
-// options Qt takes for itself (-platform, -display, -style...); anything else is a mistake,
-// reported before any window opens.
+// The game's command line. It takes -h/--help, -v/--version, --mute, --verify FILE, one replay
+// file to watch, and the options Qt takes for itself (-platform, -display...); anything else
+// is a mistake, reported before any window opens.
 
 // Exit code of a command line the game does not understand.
 inline constexpr int kBadCommandLine = 2;
@@ -22,6 +22,7 @@ std::optional<QString> VerifyArgument(int argc, char **argv);
 // What the command line asks of the game that starts.
 struct TCommandLineOptions {
     bool Mute = false; // no sound in this run (the setting stays as it is)
+    QString Replay;    // a replay file to watch instead of the menu
 };
 
 // Once the application object has taken Qt's own options out of argv: whatever is left is

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
+
 // Program start up to the event loop: the application object, its title and icon, and the
-// menu as the main window. main then runs the event loop. Returns false, having made no
-// window, when the command line holds something the game does not take.
-bool StartProgram(int &argc, char **argv);
+// menu as the main window, or the viewer of the replay the command line names. main then runs
+// the event loop. Returns the exit code when the program ends here, having shown no window
+// but a message: kBadCommandLine when the command line holds something the game does not
+// take, kUnusableReplay when the replay cannot be watched.
+std::optional<int> StartProgram(int &argc, char **argv);

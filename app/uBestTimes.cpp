@@ -1,11 +1,14 @@
 #include "uBestTimes.h"
 
 #include "BestTimes.h"
+#include "uReplayViewer.h"
 
 #include "ui_uBestTimes.h"
 
 namespace {
 const QChar kEscape(0x1b);
+constexpr int kDateColumn = 3;
+constexpr int kDateWidth = 112;
 } // namespace
 
 TBestTimesForm::TBestTimesForm(QWidget *Owner)
@@ -24,15 +27,22 @@ TLabel *TBestTimesForm::NoteLabel() const {
 }
 
 void TBestTimesForm::FormCreate(TObject *) {
+    ui->Grid->SetColumnWidth(kDateColumn, kDateWidth);
     const auto show = [this] {
         const QList<TBestTime> table = BestTimes.Table();
         ui->Grid->SetRowCount(int(table.size()));
+        replays_.clear();
         for (int row = 0; row < table.size(); ++row) {
             const TBestTime &result = table[row];
             ui->Grid->SetCell(0, row, IntToStr(row + 1));
             ui->Grid->SetCell(1, row, IntToStr(result.Seconds));
             ui->Grid->SetCell(2, row, IntToStr(result.Objects));
             ui->Grid->SetCell(3, row, result.Date.toString("yyyy-MM-dd HH:mm"));
+            replays_.append(BestTimes.ReplayPath(result));
+            if (replays_.last().isEmpty())
+                ui->Grid->SetCell(kReplayColumn, row, String());
+            else
+                ui->Grid->SetLinkCell(kReplayColumn, row, tr("Watch"));
         }
         if (table.isEmpty())
             ui->NoteLabel->setText(tr("No best times yet."));
@@ -48,6 +58,12 @@ void TBestTimesForm::FormCreate(TObject *) {
 
 void TBestTimesForm::FormKeyPress(TObject *, QChar Key) {
     if (Key == kEscape) Close();
+}
+
+void TBestTimesForm::GridCellClick(TObject *, int Column, int Row) {
+    if (Column != kReplayColumn || Row < 0 || Row >= replays_.size() || replays_[Row].isEmpty())
+        return;
+    WatchReplay(this, replays_[Row]);
 }
 
 void TBestTimesForm::FormClose(TObject *, TCloseAction &Action) {

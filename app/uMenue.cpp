@@ -6,6 +6,7 @@
 #include "SoundSwitch.h"
 #include "uBestTimes.h"
 #include "uMain.h"
+#include "uReplayViewer.h"
 
 #include "ui_uMenue.h"
 
@@ -19,8 +20,11 @@ constexpr int kHoverPoints = 25;
 TForm2::TForm2(QWidget *Owner) : TForm(Owner), ui(std::make_unique<Ui::TForm2>()) {
     Load(*ui);
     ShowBestTime(false);
+    ShowLastGame();
     ShowSound();
     connect(&Sound, &TSound::MutedChanged, this, &TForm2::ShowSound);
+    // The last game's replay reaches the disk later when another copy held the lock.
+    BestTimes.WhenChanged(this, [this] { ShowLastGame(); });
 }
 
 TForm2::~TForm2() = default;
@@ -37,6 +41,10 @@ TLabel *TForm2::BestTimeLabel() const {
     return ui->BestTimeLabel;
 }
 
+TLabel *TForm2::LastGameLabel() const {
+    return ui->LastGameLabel;
+}
+
 TSpeakerButton *TForm2::SoundButton() const {
     return ui->SoundButton;
 }
@@ -48,6 +56,7 @@ void TForm2::Label1Click(TObject *) {
     GameState.Form1->ShowModal();
     const bool newBest = BestTimes.Recorded() > recorded && BestTimes.LastRank() == 1;
     ShowBestTime(newBest);
+    ShowLastGame();
     if (newBest) Sound.Play(Effect::NewBestTime);
 }
 
@@ -72,6 +81,15 @@ void TForm2::BestTimesActionExecute() {
 
 void TForm2::QuitActionExecute() {
     Label2Click(ui->Label2);
+}
+
+void TForm2::LastGameLabelClick(TObject *) {
+    const QString path = BestTimes.LastGameReplayPath();
+    if (!path.isEmpty()) WatchReplay(this, path);
+}
+
+void TForm2::ShowLastGame() {
+    ui->LastGameLabel->setVisible(!BestTimes.LastGameReplayPath().isEmpty());
 }
 
 void TForm2::SoundButtonClick(TObject *) {

@@ -11,8 +11,9 @@ class TForm2;
 }
 
 // The menu: "Start A New Game" opens a fresh playground modally, "Exit" ends the program.
-// Under them the best time, once there is one, opens the best-times table. A speaker in the
-// corner shows whether sound is on, and switches it.
+// Under them the best time, once there is one, opens the best-times table. In one corner,
+// once the last game's replay is kept, a line to watch it; in the other a speaker shows
+// whether sound is on, and switches it.
 class TForm2 : public TForm {
     Q_OBJECT
 
@@ -23,12 +24,14 @@ class TForm2 : public TForm {
     TLabel *Label1() const;
     TLabel *Label2() const;
     TLabel *BestTimeLabel() const;
+    TLabel *LastGameLabel() const;
     TSpeakerButton *SoundButton() const;
 
   public slots:
     void Label1Click(TObject *Sender);
     void Label2Click(TObject *Sender);
     void BestTimeLabelClick(TObject *Sender);
+    void LastGameLabelClick(TObject *Sender);
     void SoundButtonClick(TObject *Sender);
     void NewGameActionExecute();
     void BestTimesActionExecute();
@@ -41,6 +44,8 @@ class TForm2 : public TForm {
   private:
     // The best time as the table has it now; newBest when the game just played set it.
     void ShowBestTime(bool newBest);
+    // The line to watch the last game, while its replay is kept.
+    void ShowLastGame();
     // The speaker as the sound is now.
     void ShowSound();
 

@@ -521,20 +521,15 @@ void TBestTimes::Store::report(const TBestTimesFile &file, const QString &path) 
 // starts empty.
 void TBestTimes::Store::keepAside(TBestTimesFile &file) {
     const QString path = FilePath();
-    const QString stem =
-        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-    QFile damaged(path);
-    for (int n = 1; n <= 100; ++n) {
-        const QString aside = n == 1 ? stem : QString("%1-%2").arg(stem).arg(n);
-        if (QFileInfo::exists(aside)) continue;
-        if (!damaged.rename(aside)) break;
-        qWarning("morvane: %s was damaged (%s); it is kept as %s and the best times start "
-                 "empty",
-                 qPrintable(path), qPrintable(file.problem), qPrintable(aside));
-        file = TBestTimesFile{};
+    QString why;
+    const QString aside = KeepAside(path, &why);
+    if (aside.isEmpty()) {
+        file.problem += ", " + why;
         return;
     }
-    file.problem += ", " + damaged.errorString();
+    qWarning("morvane: %s was damaged (%s); it is kept as %s and the best times start empty",
+             qPrintable(path), qPrintable(file.problem), qPrintable(aside));
+    file = TBestTimesFile{};
 }
 
 bool TBestTimes::Store::write(const QList<TBestTime> &table, QString *why) {

@@ -1,5 +1,8 @@
 #include "SaveFile.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 bool SaveWhole(const QString &path, const QByteArray &bytes, QString *why) {
@@ -22,4 +25,18 @@ bool SaveWhole(const QString &path, const QByteArray &bytes, QString *why) {
         return false;
     }
     return true;
+}
+
+QString KeepAside(const QString &path, QString *why) {
+    const QString stem =
+        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    QFile damaged(path);
+    for (int n = 1; n <= 100; ++n) {
+        const QString aside = n == 1 ? stem : QString("%1-%2").arg(stem).arg(n);
+        if (QFileInfo::exists(aside)) continue;
+        if (damaged.rename(aside)) return aside;
+        break;
+    }
+    *why = damaged.errorString();
+    return {};
 }

@@ -8,3 +8,7 @@
 // one, never a part of either; the new file half written may stay beside it under a name of
 // its own. False, with why, when it cannot; the old file is then as it was.
 bool SaveWhole(const QString &path, const QByteArray &bytes, QString *why);
+
+// Moves a damaged file aside to a free name beside it, `path.damaged-<date>[-n]`, so that it
+// is kept and never overwritten; returns that name, or empty with why when it cannot.
+QString KeepAside(const QString &path, QString *why);

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "SaveFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -147,19 +149,15 @@ void TSettings::keepAside(TSettingsFile &file) {
     }
     file = ReadSettings(path); // another copy may have moved it meanwhile
     if (file.kind != TSettingsFile::Damaged) return;
-    const QString stem =
-        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-    QFile damaged(path);
-    for (int n = 1; n <= 100; ++n) {
-        const QString aside = n == 1 ? stem : QString("%1-%2").arg(stem).arg(n);
-        if (QFileInfo::exists(aside)) continue;
-        if (!damaged.rename(aside)) break;
-        qWarning("morvane: %s was damaged (%s); it is kept as %s and the settings start afresh",
-                 qPrintable(path), qPrintable(file.problem), qPrintable(aside));
-        file = TSettingsFile{};
+    QString why;
+    const QString aside = KeepAside(path, &why);
+    if (aside.isEmpty()) {
+        file.problem += ", " + why;
         return;
     }
-    file.problem += ", " + damaged.errorString();
+    qWarning("morvane: %s was damaged (%s); it is kept as %s and the settings start afresh",
+             qPrintable(path), qPrintable(file.problem), qPrintable(aside));
+    file = TSettingsFile{};
 }
 
 // One line on stderr for each kind of fault, once a session.

@@ -319,3 +319,25 @@ QRegion TCanvas::TakeInputDirty() {
     inputDirty_.Clear();
     return region;
 }
+
+void TCanvas::CopyFrom(const TCanvas &source, const QRegion &area) {
+    if (discarding_ || image_.isNull() || source.image_.isNull()) return;
+    const qreal ratio = ratio_;
+    for (const QRect &r : area) {
+        const QRect device =
+            QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
+                .toAlignedRect() &
+            image_.rect();
+        if (device.isEmpty()) continue;
+        if (source.ratio_ == ratio) {
+            finishDrawing();
+            copyPixels(image_, device.topLeft(), source.image_, device);
+        } else {
+            const qreal from = source.ratio_;
+            painter().drawImage(
+                QRectF(device.topLeft() / ratio, device.size() / ratio), source.image_,
+                QRectF(device.topLeft() * from / ratio, device.size() * from / ratio));
+        }
+        markDirty(device);
+    }
+}

@@ -86,6 +86,10 @@ class TCanvas {
     // The surface itself, in device pixels.
     const QImage &Image() const { return image_; }
 
+    // Copies the area (client coordinates) of another canvas to the same place on this one:
+    // whole device pixels, unscaled, when both have the same density; else drawn scaled.
+    void CopyFrom(const TCanvas &source, const QRegion &area);
+
     // A discarding canvas draws nothing and stays as it is: a game re-simulated only to learn
     // its outcome runs its drawing code at no cost. A surface made (resized) while discarding
     // holds the background once drawing is switched on.

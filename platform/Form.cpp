@@ -262,6 +262,7 @@ void TForm::leaveEvent(QEvent *event) {
 }
 
 void TForm::keyPressEvent(QKeyEvent *event) {
+    emit OnKeyDown(this, event->key(), TShiftState(event->modifiers()));
     const QString text = event->text();
     if (text.isEmpty()) {
         QWidget::keyPressEvent(event);

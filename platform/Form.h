@@ -71,6 +71,9 @@ class TForm : public QWidget, public FrameClient {
     void OnCreate(TObject *Sender);
     void OnClick(TObject *Sender);
     void OnDblClick(TObject *Sender);
+    // A key went down, whatever it types (arrows and Home type nothing); a key that types a
+    // character raises OnKeyPress right after.
+    void OnKeyDown(TObject *Sender, TKey Key, TShiftState Shift);
     void OnKeyPress(TObject *Sender, QChar Key);
     void OnMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
     // The pointer has left the client area: the window system says so, or a pointer event

@@ -18,4 +18,12 @@ class TStringGrid : public QTableWidget {
     String Cell(int column, int row) const;
     // Texts stand centred in their cells.
     void SetCell(int column, int row, const String &text);
+    // A cell that does something when clicked: its text looks like a link.
+    void SetLinkCell(int column, int row, const String &text);
+    bool IsLinkCell(int column, int row) const;
+    void SetColumnWidth(int column, int width) { setColumnWidth(column, width); }
+
+  signals:
+    // A cell was clicked.
+    void OnCellClick(TObject *Sender, int Column, int Row);
 };

@@ -112,8 +112,11 @@ class Core : public TimerHost {
 
     TickHandle Arm(TickClient *client, milliseconds period) override {
         hook();
-        // Inside a tick, from that tick's deadline: the same whenever the tick ran.
-        const TimePoint from = firing_ ? *firing_ : timerNow();
+        // Inside a tick, from that tick's deadline: the same whenever the tick ran. Outside,
+        // from the moment the event that arms it came: a game's balls and its clock start
+        // together, not a few microseconds apart, so that ticks due together run in the
+        // order the timers were armed, as they do when the game is played again.
+        const TimePoint from = firing_ ? *firing_ : eventTime();
         const TickHandle handle = ticks_.Arm(client, std::max<nanoseconds>(period, 1ms), from);
         rearmUnlessPassing();
         return handle;
@@ -133,6 +136,7 @@ class Core : public TimerHost {
     void useManualClock(bool manual) {
         manual_ = manual;
         manualNow_ = Scheduler::Clock::now();
+        eventTime_.reset();
         qtTimer_.stop();
         if (!manual_) rearm();
     }
@@ -187,7 +191,15 @@ class Core : public TimerHost {
         rearm();
     }
 
+    // The timers' time when the event being handled came: taken at the first arming after
+    // the event loop woke or a pass ran, and kept until it sleeps or runs the next pass.
+    TimePoint eventTime() {
+        if (!eventTime_) eventTime_ = timerNow();
+        return *eventTime_;
+    }
+
     void onAboutToBlock() {
+        eventTime_.reset();
         if (manual_) return;
         if (frames_.Present(now(), false) || rearmPending_) rearm();
     }
@@ -205,6 +217,7 @@ class Core : public TimerHost {
     // whose time has come. What the ticks draw answers no input, even in a modal loop that an
     // input handler opened.
     void pass() {
+        eventTime_.reset();
         const AnsweringInput noInput(nullptr);
         ++passes_;
         frames_.Present(now(), true);
@@ -258,8 +271,9 @@ class Core : public TimerHost {
     }
 
     DeadlineQueue ticks_;
-    nanoseconds shift_{0};            // how long the timers' virtual time has stood still
-    std::optional<TimePoint> firing_; // the deadline of the tick running, in virtual time
+    nanoseconds shift_{0};               // how long the timers' virtual time has stood still
+    std::optional<TimePoint> firing_;    // the deadline of the tick running, in virtual time
+    std::optional<TimePoint> eventTime_; // when the event being handled came, in virtual time
     Frames frames_;
     QTimer qtTimer_;
     QPointer<QAbstractEventDispatcher> hooked_;

@@ -18,6 +18,15 @@ struct TPoint {
 // Modifier keys and mouse buttons held during a mouse event (Qt's flags, widened).
 using TShiftState = unsigned;
 
+// A key as the keyboard names it, whatever it types: Qt's key codes, under the names the
+// game uses.
+using TKey = int;
+inline constexpr TKey vkEscape = Qt::Key_Escape;
+inline constexpr TKey vkSpace = Qt::Key_Space;
+inline constexpr TKey vkHome = Qt::Key_Home;
+inline constexpr TKey vkLeft = Qt::Key_Left;
+inline constexpr TKey vkRight = Qt::Key_Right;
+
 // What a form does once its close handler has run.
 enum TCloseAction { caNone, caHide, caFree };
 

@@ -35,6 +35,10 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <translation>%1: %2 Mehr mit „%1 --help“.
 </translation>
     </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Eine Aufzeichnung zum Ansehen (eine .morvane-replay-Datei), statt des Menüs.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -65,6 +69,14 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
     <message>
         <source>Not saved: these times are kept only until you quit.</source>
         <translation>Nicht gespeichert: Diese Zeiten bleiben nur bis zum Beenden erhalten.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Ansehen</translation>
     </message>
 </context>
 <context>
@@ -116,12 +128,51 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <source>Best time: %1sec</source>
         <translation>Bestzeit: %1 Sek.</translation>
     </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Letztes Spiel ansehen</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
     <message>
         <source>GodMode enabled ...</source>
         <translation>Gottmodus an ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Diese Aufzeichnung läuft ab Sekunde %1 anders als aufgenommen.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>Das Spiel wurde nach %1 Sek. beendet.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Leertaste: Pause oder weiter, Links und Rechts: fünf Sekunden zurück oder vor, + und -: schneller oder langsamer, Pos1: von vorn, Esc: schließen</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Aufzeichnung - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>Pause: Leertaste spielt weiter</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Leertaste, Links, Rechts, +, -, Pos1, Esc</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>Die Aufzeichnung %1 lässt sich nicht ansehen: %2.</translation>
     </message>
 </context>
 </TS>

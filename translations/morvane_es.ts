@@ -35,6 +35,10 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <translation>%1: %2 Prueba «%1 --help».
 </translation>
     </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Una repetición para ver (un archivo .morvane-replay), en lugar del menú.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -65,6 +69,14 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
     <message>
         <source>Not saved: these times are kept only until you quit.</source>
         <translation>Sin guardar: estos tiempos solo se conservan hasta que salgas.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Ver</translation>
     </message>
 </context>
 <context>
@@ -116,12 +128,51 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <source>Best time: %1sec</source>
         <translation>Mejor tiempo: %1 s</translation>
     </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Ver la última partida</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
     <message>
         <source>GodMode enabled ...</source>
         <translation>Modo dios activado ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Esta repetición no se reproduce como se grabó a partir del segundo %1.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>La partida se cerró a los %1 s.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Espacio: pausa o seguir, Izquierda y Derecha: cinco segundos atrás o adelante, + y -: más rápido o más lento, Inicio: desde el principio, Escape: cerrar</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Repetición - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>En pausa: Espacio para seguir</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Espacio, Izquierda, Derecha, +, -, Inicio, Escape</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>No se puede ver la repetición %1: %2.</translation>
     </message>
 </context>
 </TS>

@@ -35,6 +35,10 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <translation>%1 : %2 Essayez « %1 --help ».
 </translation>
     </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Une partie enregistrée à regarder (un fichier .morvane-replay), à la place du menu.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -65,6 +69,14 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
     <message>
         <source>Not saved: these times are kept only until you quit.</source>
         <translation>Non enregistrés : ces temps ne sont gardés que jusqu’à ce que vous quittiez.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Regarder</translation>
     </message>
 </context>
 <context>
@@ -116,12 +128,51 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <source>Best time: %1sec</source>
         <translation>Meilleur temps : %1 s</translation>
     </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Revoir la dernière partie</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
     <message>
         <source>GodMode enabled ...</source>
         <translation>Mode dieu activé ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Cette partie ne se rejoue pas comme elle a été enregistrée, à partir de la seconde %1.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>La partie a été fermée à %1 s.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Espace : pause ou reprise, Gauche et Droite : cinq secondes en arrière ou en avant, + et - : plus vite ou plus lentement, Début : depuis le début, Échap : fermer</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Replay - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>En pause : Espace pour reprendre</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Espace, Gauche, Droite, +, -, Début, Échap</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>Impossible de regarder la partie enregistrée %1 : %2.</translation>
     </message>
 </context>
 </TS>

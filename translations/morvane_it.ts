@@ -35,6 +35,10 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <translation>%1: %2 Prova «%1 --help».
 </translation>
     </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Un replay da guardare (un file .morvane-replay), al posto del menu.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -65,6 +69,14 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
     <message>
         <source>Not saved: these times are kept only until you quit.</source>
         <translation>Non salvati: questi tempi restano solo finché non esci.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Guarda</translation>
     </message>
 </context>
 <context>
@@ -116,12 +128,51 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <source>Best time: %1sec</source>
         <translation>Miglior tempo: %1 s</translation>
     </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Guarda l’ultima partita</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
     <message>
         <source>GodMode enabled ...</source>
         <translation>Modalità dio attiva ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Questo replay non va come è stato registrato, dal secondo %1.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>La partita è stata chiusa a %1 s.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Spazio: pausa o riprendi, Sinistra e Destra: cinque secondi indietro o avanti, + e -: più veloce o più lento, Home: dall’inizio, Esc: chiudi</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Replay - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>In pausa: Spazio per riprendere</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Spazio, Sinistra, Destra, +, -, Home, Esc</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>Impossibile guardare il replay %1: %2.</translation>
     </message>
 </context>
 </TS>

@@ -35,6 +35,10 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <translation>%1: %2 Spróbuj „%1 --help”.
 </translation>
     </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Powtórka do obejrzenia (plik .morvane-replay) zamiast menu.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -65,6 +69,14 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
     <message>
         <source>Not saved: these times are kept only until you quit.</source>
         <translation>Nie zapisano: te czasy zostaną zachowane tylko do wyjścia z gry.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Powtórka</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Obejrzyj</translation>
     </message>
 </context>
 <context>
@@ -116,12 +128,51 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <source>Best time: %1sec</source>
         <translation>Najlepszy czas: %1 s</translation>
     </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Obejrzyj ostatnią grę</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
     <message>
         <source>GodMode enabled ...</source>
         <translation>Tryb boga włączony ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Powtórka</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Ta powtórka od sekundy %1 przebiega inaczej, niż została nagrana.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>Gra została zamknięta po %1 s.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Spacja: pauza lub dalej, Lewo i Prawo: pięć sekund wstecz lub naprzód, + i -: szybciej lub wolniej, Home: od początku, Escape: zamknij</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Powtórka - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>Pauza: Spacja wznawia</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Spacja, Lewo, Prawo, +, -, Home, Escape</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>Nie można obejrzeć powtórki %1: %2.</translation>
     </message>
 </context>
 </TS>

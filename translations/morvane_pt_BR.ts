@@ -35,6 +35,10 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <translation>%1: %2 Tente &quot;%1 --help&quot;.
 </translation>
     </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Um replay para assistir (um arquivo .morvane-replay), em vez do menu.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -65,6 +69,14 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
     <message>
         <source>Not saved: these times are kept only until you quit.</source>
         <translation>Não salvos: estes tempos ficam guardados só até você sair.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Assistir</translation>
     </message>
 </context>
 <context>
@@ -116,12 +128,51 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <source>Best time: %1sec</source>
         <translation>Melhor tempo: %1 s</translation>
     </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Assistir à última partida</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
     <message>
         <source>GodMode enabled ...</source>
         <translation>Modo deus ativado ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Este replay não se repete como foi gravado, a partir do segundo %1.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>A partida foi fechada aos %1 s.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Espaço: pausar ou continuar, Esquerda e Direita: cinco segundos para trás ou para a frente, + e -: mais rápido ou mais devagar, Home: do começo, Esc: fechar</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Replay - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>Pausado: Espaço continua</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Espaço, Esquerda, Direita, +, -, Home, Esc</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>Não é possível assistir ao replay %1: %2.</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 
 #include "BestTimes.h"
 #include "uBestTimes.h"
+#include "uReplayViewer.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,14 +48,14 @@ class BestTimesWindowTest : public StrictTest {
         ShownWindow shown;
         TBestTimesForm *window = shown.window;
         QCOMPARE(window->windowTitle(), QString("Best times"));
-        QCOMPARE(QSize(window->ClientWidth(), window->ClientHeight()), QSize(360, 260));
+        QCOMPARE(QSize(window->ClientWidth(), window->ClientHeight()), QSize(400, 260));
         QCOMPARE(window->minimumSize(), window->maximumSize()); // a fixed dialog frame
         QCOMPARE(window->Color(), clWhite);
         const TStringGrid *grid = window->Grid();
         QStringList titles;
         for (int c = 0; c < grid->columnCount(); ++c)
             titles.append(grid->ColumnTitle(c));
-        QCOMPARE(titles, (QStringList{"Rank", "Seconds", "Objects", "Date"}));
+        QCOMPARE(titles, (QStringList{"Rank", "Seconds", "Objects", "Date", "Replay"}));
         QVERIFY(window->rect().contains(grid->geometry()));
         QVERIFY(window->rect().contains(window->NoteLabel()->geometry()));
         QVERIFY(!grid->geometry().intersects(window->NoteLabel()->geometry()));
@@ -71,9 +72,9 @@ class BestTimesWindowTest : public StrictTest {
                 {"seconds": 9, "objects": 6, "date": "2026-03-01T21:07:59+01:00"},
                 {"seconds": 64, "objects": 17, "date": "2026-02-28T08:00:00-05:00"},
                 {"seconds": 9, "objects": 6, "date": "2026-02-01T12:00:00Z"}]})")
-                                 << QList<QStringList>{{"1", "64", "17", "2026-02-28 08:00"},
-                                                       {"2", "9", "6", "2026-02-01 12:00"},
-                                                       {"3", "9", "6", "2026-03-01 21:07"}}
+                                 << QList<QStringList>{{"1", "64", "17", "2026-02-28 08:00", ""},
+                                                       {"2", "9", "6", "2026-02-01 12:00", ""},
+                                                       {"3", "9", "6", "2026-03-01 21:07", ""}}
                                  << "";
     }
     void rows() {
@@ -139,6 +140,53 @@ class BestTimesWindowTest : public StrictTest {
         QCOMPARE(shown.row(0).mid(0, 3), (QStringList{"1", "21", "9"}));
         QCOMPARE(SecondsOf(ReadBestTimes(home.File()).entries), QList<int>{21});
         QCOMPARE(holder.EndedWell(), QString());
+    }
+
+    // A row whose replay is kept has "Watch", which opens the viewer on it, modally; rows
+    // without one have nothing to click.
+    void watchTheRowsWithAReplay() {
+        DataHome home;
+        WriteFile(home.File(), BestTimesText({30, 0}));
+        {
+            PlaygroundFixture playground(5);
+            BestTimes.Load(); // as the program's start does
+            MessageBoxCatcher messages;
+            ClickPlayground(playground.form);
+            SchedulerTesting::AdvanceTime(2100);
+            LoseByLeaving(playground.form);
+            QCOMPARE(messages.seen.size(), 1);
+        }
+        BestTimes.Load(); // the fixture leaves the store as a fresh program's
+        ShownWindow shown;
+        TStringGrid *grid = shown.window->Grid();
+        QCOMPARE(grid->RowCount(), 3);
+        QCOMPARE(shown.row(1).mid(1, 1), QStringList{"2"});
+        for (int row : {0, 1, 2}) {
+            QCOMPARE(grid->Cell(TBestTimesForm::kReplayColumn, row), row == 1 ? "Watch" : "");
+            QCOMPARE(grid->IsLinkCell(TBestTimesForm::kReplayColumn, row), row == 1);
+        }
+        const auto cellCentre = [grid](int row) {
+            return grid->visualItemRect(grid->item(row, TBestTimesForm::kReplayColumn)).center();
+        };
+        // Nothing to watch on a row without a replay.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0));
+        QVERIFY(!QApplication::activeModalWidget());
+        QString caption;
+        QPointer<TReplayViewer> viewer;
+        SchedulerTesting::UseManualClock(true);
+        InsideModal<TReplayViewer>(
+            [&] { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1)); },
+            [&](TReplayViewer *window) {
+                viewer = window;
+                QVERIFY(window->parentWidget() == shown.window);
+                SchedulerTesting::AdvanceTime(1000);
+                caption = window->Caption();
+                QTest::keyClick(window, Qt::Key_Escape);
+            });
+        SchedulerTesting::UseManualClock(false);
+        QCOMPARE(caption, QString("Replay - Time: 1sec Objects: 5"));
+        ReleaseDeferred();
+        QVERIFY(!viewer);
     }
 
     void escapeClosesAndFrees() {

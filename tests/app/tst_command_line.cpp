@@ -57,13 +57,16 @@ class CommandLineTest : public StrictTest {
     void helpAndVersionNeedNoDisplay_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("answer"); // a pattern for all of standard output
-        const QString help = QString("Usage: \\S*%1 \\[options\\]\\n"
+        const QString help = QString("Usage: \\S*%1 \\[options\\] \\[FILE\\]\\n"
                                      "Morvane, a little mouse-skill game: [^\\n]*\\n[^\\n]*\\n\\n"
                                      "Options:\\n"
                                      "  -h, --help +Displays this help\\.\\n"
                                      "  -v, --version +Displays the version\\.\\n"
                                      "  --mute +Starts without sound \\(m switches it on\\)\\.\\n"
                                      "  --verify <FILE> +Plays a replay again [^\\n]*\\n"
+                                     "( {10,}[^\\n]*\\n)*"
+                                     "\\nArguments:\\n"
+                                     "  FILE +A replay to watch [^\\n]*\\n"
                                      "( {10,}[^\\n]*\\n)*")
                                  .arg(kName);
         const QString version = QRegularExpression::escape(kName + " " + MORVANE_VERSION + "\n");
@@ -99,8 +102,10 @@ class CommandLineTest : public StrictTest {
                 << QStringList{"--bogus"} << withPlatform << "Unknown option 'bogus'.";
             QTest::addRow("unknown letter, %s", display)
                 << QStringList{"-x"} << withPlatform << "Unknown option 'x'.";
-            QTest::addRow("an argument, %s", display)
-                << QStringList{"level2"} << withPlatform << "Unexpected argument 'level2'.";
+            // One argument is a replay to watch; a second is one too many.
+            QTest::addRow("two arguments, %s", display)
+                << QStringList{"a.morvane-replay", "level2"} << withPlatform
+                << "Unexpected argument 'level2'.";
             QTest::addRow("beside Qt's own options, %s", display)
                 << QStringList{"-style", "Fusion", "-display", ":99", "--bogus"} << withPlatform
                 << "Unknown option 'bogus'.";
@@ -109,8 +114,9 @@ class CommandLineTest : public StrictTest {
         }
         // Qt takes its own options (here the platform, as there is no display); the rest
         // is still refused. What this platform does not take is refused once it is open.
-        QTest::newRow("after Qt's own option") << QStringList{"-platform", "offscreen", "level2"}
-                                               << false << "Unexpected argument 'level2'.";
+        QTest::newRow("after Qt's own option")
+            << QStringList{"-platform", "offscreen", "a.morvane-replay", "level2"} << false
+            << "Unexpected argument 'level2'.";
         QTest::newRow("Qt's option of another platform")
             << QStringList{"-platform", "offscreen", "-display", ":99"} << false
             << "Unknown option 'display'.";

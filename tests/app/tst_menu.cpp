@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "uBestTimes.h"
 #include "uMenue.h"
+#include "uReplayViewer.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -86,7 +87,7 @@ class StartedProgram {
             argv.push_back(argument.data());
         argv.push_back(nullptr);
         int argc = int(arguments.size());
-        if (!StartProgram(argc, argv.data())) qFatal("the program did not start");
+        if (StartProgram(argc, argv.data())) qFatal("the program did not start");
         menu = Form2;
         menu->show();
         if (!QTest::qWaitForWindowExposed(menu)) qFatal("the menu was never shown");
@@ -548,6 +549,53 @@ class MenuTest : public StrictTest {
         QVERIFY(!program.menu->isVisible());
     }
 
+    // The line to watch the last game shows once a game has been played and its replay is
+    // kept; a click opens the viewer on it, modally, from the start of that game.
+    void lastGameLineWatchesTheLastGame() {
+        DataHome home;
+        StartedProgram program;
+        QVERIFY(!program.menu->LastGameLabel()->isVisible());
+        // Two seconds in god mode, which no ball can end; the last game is kept all the same.
+        MessageBoxCatcher messages;
+        program.visitPlayground([](TForm1 *form) {
+            ClickPlayground(form);
+            QTest::keyClick(form, 'g');
+            SchedulerTesting::AdvanceTime(2100);
+            QTest::keyClick(form, 'g');
+            LoseByLeaving(form);
+        });
+        QCOMPARE(messages.seen.size(), 1);
+        QVERIFY(program.menu->LastGameLabel()->isVisible());
+        QVERIFY(!BestTimes.LastGameReplayPath().isEmpty());
+        QVERIFY(program.menu->rect().contains(program.menu->LastGameLabel()->geometry()));
+        QVERIFY(!program.menu->LastGameLabel()->geometry().intersects(
+            program.menu->SoundButton()->geometry()));
+        struct {
+            QPointer<TReplayViewer> window;
+            bool modal = false, ownedByMenu = false;
+            QString caption, later;
+        } seen;
+        InsideModal<TReplayViewer>(
+            [&] { clickAt(program.menu, program.menu->LastGameLabel()->geometry().center()); },
+            [&](TReplayViewer *window) {
+                seen.window = window;
+                seen.modal = window->isVisible() && window->Modal();
+                seen.ownedByMenu = window->parentWidget() == program.menu;
+                seen.caption = window->Caption();
+                QTest::keyClick(window, Qt::Key_End); // no key of the viewer's
+                QTest::keyClick(window, Qt::Key_Right);
+                seen.later = window->Caption();
+                QTest::keyClick(window, Qt::Key_Escape);
+            });
+        QVERIFY(seen.modal);
+        QVERIFY(seen.ownedByMenu);
+        QCOMPARE(seen.caption, QString("Replay - Time: 0sec Objects: 5"));
+        QCOMPARE(seen.later, QString("Replay - Time: 2sec Objects: 5"));
+        ReleaseDeferred();
+        QVERIFY(!seen.window);
+        QVERIFY(program.menu->isVisible());
+    }
+
     // However a visit ends, the menu that opened the playground has the focus again.
     void menuHasTheFocusAfterEveryVisit_data() {
         QTest::addColumn<QString>("how");
@@ -711,7 +759,7 @@ class MenuTest : public StrictTest {
         static int argc = 1;
         static char name[] = "tst_menu";
         static char *argv[] = {name, nullptr};
-        QVERIFY(StartProgram(argc, argv));
+        QVERIFY(!StartProgram(argc, argv).has_value()); // started, not ended
         auto *output = dynamic_cast<TOpenAlSound *>(Sound.Output());
         QVERIFY(output);
         QCoreApplication::processEvents();

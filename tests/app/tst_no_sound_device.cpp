@@ -70,7 +70,7 @@ class NoSoundDeviceTest : public StrictTest {
             QtWarningMsg,
             QRegularExpression("^morvane: no sound device could be opened; the game plays "
                                "without sound \\(ALSOFT_LOGLEVEL=3 tells why\\)$"));
-        QVERIFY(StartProgram(argc, argv));
+        QVERIFY(!StartProgram(argc, argv).has_value()); // started, not ended
         TForm2 *menu = Form2;
         menu->show();
         QVERIFY(QTest::qWaitForWindowExposed(menu));

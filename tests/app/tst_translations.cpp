@@ -12,6 +12,7 @@
 #include "uBestTimes.h"
 #include "uMain.h"
 #include "uMenue.h"
+#include "uReplayViewer.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -20,7 +21,8 @@
 
 namespace {
 struct Texts {
-    QString menuCaption, start, exit, idleCaption, bestTimes, bestTime, caption, loss, help;
+    QString menuCaption, start, exit, idleCaption, bestTimes, bestTime, caption, loss, help,
+        watchLast, replayCaption, paused;
 };
 
 // The texts as a player sees them, written out here rather than read from the catalogues.
@@ -28,15 +30,20 @@ const QMap<QString, Texts> kExpected = {
     {"C",
      {"Morvane, a little mouse-ability-game", "Start A New Game", "Exit",
       "Click on Playground to start !", "Best times", "Best time: 42sec", "Time: 7sec Objects: 3",
-      "You managed it for 7sec ...", "Displays this help."}},
+      "You managed it for 7sec ...", "Displays this help.", "Watch the last game",
+      "Replay - Time: 7sec Objects: 3", "Paused: Space plays on"}},
     {"de",
      {"Morvane, ein kleines Maus-Geschicklichkeitsspiel", "Neues Spiel", "Beenden",
       "Zum Starten ins Spielfeld klicken!", "Bestzeiten", "Bestzeit: 42 Sek.",
-      "Zeit: 7 Sek.  Objekte: 3", "Du hast 7 Sekunden durchgehalten ...", "Zeigt diese Hilfe an."}},
+      "Zeit: 7 Sek.  Objekte: 3", "Du hast 7 Sekunden durchgehalten ...", "Zeigt diese Hilfe an.",
+      "Letztes Spiel ansehen", "Aufzeichnung - Zeit: 7 Sek.  Objekte: 3",
+      "Pause: Leertaste spielt weiter"}},
     {"fr",
      {"Morvane, un petit jeu d’adresse à la souris", "Nouvelle partie", "Quitter",
       "Cliquez sur le terrain pour commencer !", "Meilleurs temps", "Meilleur temps : 42 s",
-      "Temps : 7 s  Objets : 3", "Vous avez tenu 7 secondes ...", "Affiche cette aide."}},
+      "Temps : 7 s  Objets : 3", "Vous avez tenu 7 secondes ...", "Affiche cette aide.",
+      "Revoir la dernière partie", "Replay - Temps : 7 s  Objets : 3",
+      "En pause : Espace pour reprendre"}},
 };
 
 const QStringList kLanguages = {"de", "fr", "es", "it", "pl", "pt_BR"};
@@ -58,11 +65,12 @@ class TranslationsTest : public StrictTest {
         QByteArray name = "tst_translations";
         char *argv[] = {name.data(), nullptr};
         int argc = 1;
-        QVERIFY(StartProgram(argc, argv));
+        QVERIFY(!StartProgram(argc, argv).has_value()); // started, not ended
         std::unique_ptr<TForm2> menu(Form2);
         QCOMPARE(menu->windowTitle(), expected.menuCaption);
         QCOMPARE(menu->Label1()->text(), expected.start);
         QCOMPARE(menu->Label2()->text(), expected.exit);
+        QCOMPARE(menu->LastGameLabel()->text(), expected.watchLast);
         {
             TForm1 playground(menu.get());
             QCOMPARE(playground.windowTitle(), expected.idleCaption);
@@ -75,6 +83,11 @@ class TranslationsTest : public StrictTest {
         }
         QCOMPARE(TForm2::tr("Best time: %1sec").arg(42), expected.bestTime);
         QCOMPARE(QCoreApplication::translate("CommandLine", "Displays this help."), expected.help);
+        // The viewer's caption is the game's, after the word for a replay.
+        QCOMPARE(TReplayViewer::tr("Replay - %1")
+                     .arg(TForm1::tr("Time: %1sec Objects: %2").arg(7).arg(3)),
+                 expected.replayCaption);
+        QCOMPARE(TReplayViewer::tr("Paused: Space plays on"), expected.paused);
         Form2 = nullptr;
         ResetGameState();
     }
@@ -122,6 +135,13 @@ class TranslationsTest : public StrictTest {
             const int width = QFontMetrics(font).horizontalAdvance(line);
             QVERIFY2(width <= menu.BestTimeLabel()->width(),
                      qPrintable(QString("\"%1\" is %2 wide").arg(line).arg(width)));
+            const TLabel *watch = menu.LastGameLabel();
+            const int watchWidth = QFontMetrics(watch->font()).horizontalAdvance(watch->text());
+            QVERIFY2(watchWidth <= watch->width(),
+                     qPrintable(QString("\"%1\" is %2 wide in a box of %3")
+                                    .arg(watch->text())
+                                    .arg(watchWidth)
+                                    .arg(watch->width())));
         }
         QCoreApplication::removeTranslator(&translator);
         for (QTranslator *t : installed)

@@ -186,15 +186,17 @@ exec 7>"$E2E_WORK/holder.in"
 wait_for 5 "the other copy to hold the lock" grep -qx held "$E2E_WORK/holder.log"
 
 step "a game lost while the other copy holds the lock"
+# A game a ball caught before the 2 seconds is in the table too.
+KEPT=$(entries)
 lose_at_once
 caption_seconds "$(window_name "$PLAYGROUND")"
 SECOND=$SHOWN_SECONDS
-[ "$(entries)" -eq 1 ] || fail "the file changed under the other copy's lock: $(cat "$TABLE")"
+[ "$(entries)" -eq "$KEPT" ] || fail "the file changed under the other copy's lock: $(cat "$TABLE")"
 step "the other copy lets go: the result goes to disk with the message still open"
 echo go >&7
 exec 7>&-
 wait_for 5 "the other copy to let go" grep -qx released "$E2E_WORK/holder.log"
-wait_for 5 "the result to be written" entries_are 2
+wait_for 5 "the result to be written" entries_are $((KEPT + 1))
 message_shown || fail "the message closed by itself"
 has_result "$SECOND" || fail "no entry of $SECOND seconds in $(cat "$TABLE")"
 step "SIGKILL while the message is open"
@@ -202,7 +204,7 @@ kill -KILL "$MORVANE_PID"
 wait_for 3 "the killed game to end" process_ended "$MORVANE_PID"
 wait "$MORVANE_PID" 2>/dev/null
 MORVANE_PID=""
-[ "$(entries)" -eq 2 ] && has_result "$RESULT" && has_result "$SECOND" ||
+[ "$(entries)" -eq $((KEPT + 1)) ] && has_result "$RESULT" && has_result "$SECOND" ||
     fail "a result is gone after the kill: $(cat "$TABLE")"
 [ -z "$(leftovers)" ] || fail "left beside the table: $(leftovers)"
 [ "$(game_lines "$E2E_WORK/morvane.log")" -eq 0 ] || fail "stderr: $(cat "$E2E_WORK/morvane.log")"

@@ -47,6 +47,13 @@ expect_loss_message 3
 caption_seconds "$LOST_CAPTION"
 ((SHOWN_SECONDS >= 1)) || fail "the game ended before its first second"
 
+step "the game's replay, played again without a display, ends as the game did"
+VERIFIED=$("$MORVANE_BIN" --verify "$XDG_DATA_HOME/morvane/replays/last-game.morvane-replay" 2>&1) ||
+    fail "--verify refuses the game just played: $VERIFIED"
+[[ $VERIFIED == "seconds=$SHOWN_SECONDS objects=5 ticks="* ]] ||
+    fail "--verify says \"$VERIFIED\" of a game lost at $SHOWN_SECONDS seconds"
+log "$VERIFIED"
+
 step "Enter dismisses the message and the menu is back"
 dismiss_message
 expect_label_hover start "$LIME" "${START_LABEL_POINT[@]}"

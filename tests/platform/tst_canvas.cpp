@@ -140,6 +140,44 @@ class CanvasTest : public StrictTest {
   private slots:
     void initTestCase() { QuietPlatformNotices(); }
 
+    // A copy takes the source's pixels in the area only, one for one at the same density and
+    // scaled at another; what it copied is shown.
+    void copyFromAnotherCanvas_data() {
+        QTest::addColumn<qreal>("from");
+        QTest::addColumn<qreal>("to");
+        QTest::newRow("1x to 1x") << 1.0 << 1.0;
+        QTest::newRow("2x to 2x") << 2.0 << 2.0;
+        QTest::newRow("1.5x to 1.5x") << 1.5 << 1.5;
+        QTest::newRow("1x to 2x") << 1.0 << 2.0;
+    }
+    void copyFromAnotherCanvas() {
+        QFETCH(qreal, from);
+        QFETCH(qreal, to);
+        TCanvas source, target;
+        source.Resize(40, 30, from, clSilver);
+        target.Resize(40, 30, to, clWhite);
+        box(source, QRect(2, 3, 20, 15), clBlack, clLime);
+        box(source, QRect(25, 20, 10, 8), clBlack, clRed);
+        target.TakeDirty();
+        const QRegion area(QRect(0, 0, 24, 20));
+        target.CopyFrom(source, area);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const TColor expected = area.contains(QPoint(x, y)) ? source.Pixel(x, y) : clWhite;
+                if (target.Pixel(x, y) != expected)
+                    QFAIL(qPrintable(QString("pixel (%1, %2) is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(target.Pixel(x, y), 0, 16)
+                                         .arg(expected, 0, 16)));
+            }
+        if (from == to) {
+            QImage sourcePart = source.Image().copy(QRectF(0, 0, 24 * to, 20 * to).toRect());
+            QCOMPARE(target.Image().copy(QRectF(0, 0, 24 * to, 20 * to).toRect()), sourcePart);
+        }
+        QVERIFY(target.TakeDirty().contains(QRect(0, 0, 24, 20)));
+    }
+
     // A surface made while drawings are discarded (a re-simulation sizes its playground so)
     // holds the form's colour once drawing starts, not whatever memory it was given; that is
     // no wipe of the game's, which a viewer counts.

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
@@ -206,6 +207,40 @@ class FormTest : public StrictTest {
         connect(&form, &TForm::OnMouseLeave, [&] { seen.append("leave"); });
         connect(&form, &TForm::OnClick, [&] { seen.append("click"); });
         deliver(&form, steps);
+        QCOMPARE(seen, raised);
+    }
+
+    // Every key raises OnKeyDown with its code; one that types a character raises OnKeyPress
+    // with it right after.
+    void keys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("raised");
+        QTest::newRow("arrow") << int(Qt::Key_Left) << QString() << QStringList{"down left"};
+        QTest::newRow("home") << int(Qt::Key_Home) << QString() << QStringList{"down home"};
+        QTest::newRow("space") << int(Qt::Key_Space) << " " << QStringList{"down space", "press  "};
+        QTest::newRow("escape") << int(Qt::Key_Escape) << "\x1b"
+                                << QStringList{"down escape", "press \x1b"};
+        QTest::newRow("letter") << int(Qt::Key_G) << "g" << QStringList{"down other", "press g"};
+    }
+    void keys() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QStringList, raised);
+        TForm form;
+        QStringList seen;
+        connect(&form, &TForm::OnKeyDown, [&](TObject *, TKey k, TShiftState) {
+            const QString name = k == vkLeft     ? "left"
+                                 : k == vkHome   ? "home"
+                                 : k == vkSpace  ? "space"
+                                 : k == vkEscape ? "escape"
+                                                 : "other";
+            seen.append("down " + name);
+        });
+        connect(&form, &TForm::OnKeyPress,
+                [&](TObject *, QChar c) { seen.append(QString("press ") + c); });
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&form, &press);
         QCOMPARE(seen, raised);
     }
 };

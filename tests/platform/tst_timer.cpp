@@ -195,6 +195,34 @@ class TimerTest : public StrictTest {
         QCOMPARE(tickOrder(33), onTime);
     }
 
+    // On the real clock, timers armed while one event is handled start at the same moment,
+    // however long the handler took between them: ticks due together then run in the order
+    // the timers were armed or last ticked, as on the manual clock and in a game played
+    // again. Here the clock's first tick comes before the ball's fifth, both due at 100 ms.
+    void timersArmedInOneEventStartTogether() {
+        std::vector<int> order; // 0 the clock, 1 the ball
+        std::unique_ptr<TTimer> ball, clock;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                ball = std::make_unique<TTimer>();
+                ball->OnTimer = [&](TObject *) { order.push_back(1); };
+                ball->SetInterval(20);
+                QThread::usleep(500); // a handler slow between the two
+                clock = std::make_unique<TTimer>();
+                clock->OnTimer = [&](TObject *) {
+                    order.push_back(0);
+                    clock->SetEnabled(false);
+                };
+                clock->SetInterval(100);
+            },
+            Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(std::count(order.begin(), order.end(), 0) == 1, 5000);
+        ball->SetEnabled(false);
+        const std::vector<int> first(order.begin(), order.begin() + 5);
+        QCOMPARE(first, std::vector<int>({1, 1, 1, 1, 0}));
+    }
+
     // A stall longer than a few ticks pauses every timer alike: a little catching up, then
     // the rest of the stall is as if it had not been; no timer skips ahead of the others.
     void aLongStallPausesEveryTimer() {

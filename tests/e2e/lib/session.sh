@@ -137,7 +137,8 @@ stop_window_manager() {
     E2E_WM_PID=""
 }
 
-# Starts the game; its output goes to a log that a failure prints.
+# start_morvane [ARGUMENTS...]: starts the game; its output goes to a log that a failure
+# prints.
 start_morvane() {
     step "start morvane"
     # Its best times and settings go to the test's own folders (E2E_DATA_HOME and
@@ -150,7 +151,7 @@ start_morvane() {
     # test names one (E2E_LANGUAGE, into LANGUAGE; E2E_LC_ALL).
     XDG_RUNTIME_DIR="$E2E_WORK/runtime" ALSOFT_DRIVERS=${E2E_SOUND_DRIVERS:-null} \
         LC_ALL=${E2E_LC_ALL:-C.UTF-8} LANGUAGE=${E2E_LANGUAGE:-} \
-        "$MORVANE_BIN" >"$E2E_WORK/morvane.log" 2>&1 &
+        "$MORVANE_BIN" "$@" >"$E2E_WORK/morvane.log" 2>&1 &
     MORVANE_PID=$!
 }
 
