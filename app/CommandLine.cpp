@@ -8,8 +8,6 @@
 #include <cstdio>
 
 namespace {
-const char *const kContext = "CommandLine";
-
 // Options Qt's application object and its platforms take for themselves, with a value or
 // without. Which of them the platform at hand takes is settled once it is open.
 const char *const kQtOptionsWithValue[] = {"platform",
@@ -33,23 +31,24 @@ const char *const kQtFlags[] = {"reverse", "testability", "widgetcount", "nograb
 
 struct GameOptions {
     QCommandLineOption help{{"h", "help"},
-                            QCoreApplication::translate(kContext, "Displays this help.")};
+                            QCoreApplication::translate("CommandLine", "Displays this help.")};
     QCommandLineOption version{{"v", "version"},
-                               QCoreApplication::translate(kContext, "Displays the version.")};
-    QCommandLineOption mute{
-        "mute", QCoreApplication::translate(kContext, "Starts without sound (m switches it on).")};
+                               QCoreApplication::translate("CommandLine", "Displays the version.")};
+    QCommandLineOption mute{"mute", QCoreApplication::translate(
+                                        "CommandLine", "Starts without sound (m switches it on).")};
     QCommandLineOption verify{
         "verify",
         QCoreApplication::translate(
-            kContext, "Plays a replay again without a display and says whether it plays exactly "
-                      "as recorded: prints seconds=N objects=M ticks=T (exit code 0), or the "
-                      "first second that differs (1)."),
+            "CommandLine",
+            "Plays a replay again without a display and says whether it plays exactly "
+            "as recorded: prints seconds=N objects=M ticks=T (exit code 0), or the "
+            "first second that differs (1)."),
         "FILE"};
 };
 
 void describe(QCommandLineParser &parser, const GameOptions &options, bool withQtOptions) {
     parser.setApplicationDescription(QCoreApplication::translate(
-        kContext,
+        "CommandLine",
         "Morvane, a little mouse-skill game: keep the pointer inside the silver playground and\n"
         "away from the bouncing squares. See morvane(6)."));
     // Qt's own options are single words after one dash (-platform); they must not read as
@@ -61,7 +60,7 @@ void describe(QCommandLineParser &parser, const GameOptions &options, bool withQ
     parser.addOption(options.verify);
     parser.addPositionalArgument(
         "FILE",
-        QCoreApplication::translate(kContext,
+        QCoreApplication::translate("CommandLine",
                                     "A replay to watch (a .morvane-replay file), instead of the "
                                     "menu."),
         "[FILE]");
@@ -95,13 +94,13 @@ QString problemOf(QCommandLineParser &parser, const QStringList &arguments) {
     if (!parser.parse(arguments)) return parser.errorText();
     // One replay file to watch at most.
     if (parser.positionalArguments().size() > 1)
-        return QCoreApplication::translate(kContext, "Unexpected argument '%1'.")
+        return QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
             .arg(parser.positionalArguments().at(1));
     return {};
 }
 
 void refuse(const QString &problem) {
-    print(stderr, QCoreApplication::translate(kContext, "%1: %2 Try '%1 --help'.\n")
+    print(stderr, QCoreApplication::translate("CommandLine", "%1: %2 Try '%1 --help'.\n")
                       .arg(QCoreApplication::applicationName(), problem));
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "Resimulation.h"
 #include "uMain.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 
@@ -56,7 +57,9 @@ void TReplayPlayback::run(std::int64_t ms) {
     if (ended_) return;
     ended_ = true;
     if (game_->DivergedAt() != 0) {
-        endText_ = QString("This replay plays otherwise than it was recorded, from second %1.")
+        endText_ = QCoreApplication::translate(
+                       "TReplayViewer",
+                       "This replay plays otherwise than it was recorded, from second %1.")
                        .arg(game_->DivergedAt());
         // What differs, for whoever looks into it.
         std::fputs(QString("morvane: the replay differs at second %1: %2\n")
@@ -66,7 +69,8 @@ void TReplayPlayback::run(std::int64_t ms) {
                        .constData(),
                    stderr);
     } else if (endText_.isEmpty()) // closed: the picture stays as it was
-        endText_ = QString("The game was closed at %1sec.").arg(game_->Seconds());
+        endText_ = QCoreApplication::translate("TReplayViewer", "The game was closed at %1sec.")
+                       .arg(game_->Seconds());
     if (!endKept_ && game_->Playground()) keepEnd();
 }
 

@@ -42,12 +42,12 @@ void TBestTimesForm::FormCreate(TObject *) {
             if (replays_.last().isEmpty())
                 ui->Grid->SetCell(kReplayColumn, row, String());
             else
-                ui->Grid->SetLinkCell(kReplayColumn, row, "Watch");
+                ui->Grid->SetLinkCell(kReplayColumn, row, tr("Watch"));
         }
         if (table.isEmpty())
-            ui->NoteLabel->setText("No best times yet.");
+            ui->NoteLabel->setText(tr("No best times yet."));
         else if (BestTimes.Unsaved())
-            ui->NoteLabel->setText("Not saved: these times are kept only until you quit.");
+            ui->NoteLabel->setText(tr("Not saved: these times are kept only until you quit."));
         else
             ui->NoteLabel->clear();
     };

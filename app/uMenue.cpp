@@ -107,9 +107,9 @@ void TForm2::ShowBestTime(bool newBest) {
     const QList<TBestTime> table = BestTimes.Table();
     ui->BestTimeLabel->setVisible(!table.isEmpty());
     if (table.isEmpty()) return;
-    const String seconds = IntToStr(table.first().Seconds);
-    ui->BestTimeLabel->setText(newBest ? "New best time: " + seconds + "sec !"
-                                       : "Best time: " + seconds + "sec");
+    const int seconds = table.first().Seconds;
+    ui->BestTimeLabel->setText(newBest ? tr("New best time: %1sec !").arg(seconds)
+                                       : tr("Best time: %1sec").arg(seconds));
 }
 
 void TForm2::Label1MouseEnter(TObject *Sender) {

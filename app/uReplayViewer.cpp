@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ReplayPlayback.h"
+#include "uMain.h"
 
 #include "ui_uReplayViewer.h"
 
@@ -66,8 +67,9 @@ void TReplayViewer::FormCreate(TObject *) {
                                   ui->MessageLabel->height());
     ui->StatusLabel->setGeometry(width - kStripMargin - kStatusWidth, labelTop, kStatusWidth,
                                  ui->StatusLabel->height());
-    const String keys = "Space: pause or play on, Left and Right: five seconds back or forward, "
-                        "+ and -: faster or slower, Home: from the start, Escape: close";
+    const String keys = tr("Space: pause or play on, Left and Right: five seconds back or "
+                           "forward, + and -: faster or slower, Home: from the start, Escape: "
+                           "close");
     ui->MessageLabel->setToolTip(keys);
     ui->StatusLabel->setToolTip(keys);
     playback_ = std::make_unique<TReplayPlayback>(replay_, devicePixelRatioF());
@@ -122,15 +124,18 @@ void TReplayViewer::seek(std::int64_t ms) {
 // and the strip.
 void TReplayViewer::showMoment() {
     Canvas->CopyFrom(playback_->Picture(), playback_->TakeChanged());
-    SetCaption("Replay - Time: " + IntToStr(playback_->Seconds()) +
-               "sec Objects: " + IntToStr(playback_->Objects()));
+    // The game's own caption, in the same words.
+    SetCaption(tr("Replay - %1")
+                   .arg(TForm1::tr("Time: %1sec Objects: %2")
+                            .arg(playback_->Seconds())
+                            .arg(playback_->Objects())));
     String message;
     if (playback_->Ended())
         message = playback_->EndText();
     else if (paused_)
-        message = "Paused: Space plays on";
+        message = tr("Paused: Space plays on");
     else
-        message = "Space, Left, Right, +, -, Home, Escape";
+        message = tr("Space, Left, Right, +, -, Home, Escape");
     ui->MessageLabel->setText(message);
     ui->StatusLabel->setText(clockText(Position()) + " / " +
                              clockText(std::int64_t(playback_->RecordedSeconds()) * 1000) + "  " +
@@ -140,7 +145,7 @@ void TReplayViewer::showMoment() {
 TReplayViewer *OpenReplayViewer(QWidget *owner, const QString &path) {
     const TReplayFile file = ReadReplay(path);
     if (file.kind != TReplayFile::Usable) {
-        ShowMessage(QString("The replay %1 cannot be watched: %2.")
+        ShowMessage(TReplayViewer::tr("The replay %1 cannot be watched: %2.")
                         .arg(QFileInfo(path).fileName(), file.problem));
         return nullptr;
     }

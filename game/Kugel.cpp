@@ -4,12 +4,15 @@
 #include "Random.h"
 #include "uMain.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 
 namespace {
 constexpr int kTickMilliseconds = 20;
 constexpr int kColourRange = 9999999;
-const String kGodModeText = "GodMode enabled ...";
+// Translated where it is drawn: the catalogues are installed after this is made.
+const char *const kGodModeText = QT_TRANSLATE_NOOP("TKugel", "GodMode enabled ...");
 } // namespace
 
 void PointerPosition() {
@@ -123,7 +126,8 @@ void TKugel::Draw() {
     xo = x;
     yo = y;
     canvas->Brush.Color = clRed;
-    if (GameState.GodMode) canvas->TextOut(10, 10, kGodModeText);
+    if (GameState.GodMode)
+        canvas->TextOut(10, 10, QCoreApplication::translate("TKugel", kGodModeText));
 }
 
 void TKugel::StopMovement() {

@@ -81,15 +81,14 @@ void TForm1::ZeitTimer(TObject *) {
         AddBall();
         Outside->PlaySound(Effect::NewBall);
     }
-    SetCaption("Time: " + IntToStr(GameState.Seconds) +
-               "sec Objects: " + IntToStr(GameState.BallCount));
+    SetCaption(tr("Time: %1sec Objects: %2").arg(GameState.Seconds).arg(GameState.BallCount));
 }
 
 void TForm1::Lost() {
     Zeit->SetEnabled(false);
     Outside->PlaySound(GameState.LeftPlayground ? Effect::LostByLeaving : Effect::LostByTouch);
     Outside->GameEnds(this, TGameEnd::Lost);
-    Outside->Message("You managed it for " + IntToStr(GameState.Seconds) + "sec ...");
+    Outside->Message(tr("You managed it for %1sec ...").arg(GameState.Seconds));
     ReleaseBalls();
     GameState.BallCount = 0;
     GameState.Seconds = 0;

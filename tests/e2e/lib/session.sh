@@ -147,7 +147,10 @@ start_morvane() {
     export XDG_CONFIG_HOME=${E2E_CONFIG_HOME:-$E2E_WORK/config}
     # Sound goes to OpenAL Soft's null device, which plays nothing, unless the test names the
     # devices to use (E2E_SOUND_DRIVERS: its own sound server's); no test makes a noise.
+    # Its texts are the English it is written in, whatever the machine's language, unless the
+    # test names one (E2E_LANGUAGE, into LANGUAGE; E2E_LC_ALL).
     XDG_RUNTIME_DIR="$E2E_WORK/runtime" ALSOFT_DRIVERS=${E2E_SOUND_DRIVERS:-null} \
+        LC_ALL=${E2E_LC_ALL:-C.UTF-8} LANGUAGE=${E2E_LANGUAGE:-} \
         "$MORVANE_BIN" "$@" >"$E2E_WORK/morvane.log" 2>&1 &
     MORVANE_PID=$!
 }

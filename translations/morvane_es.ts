@@ -1,0 +1,178 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Displays this help.</source>
+        <translation>Muestra esta ayuda.</translation>
+    </message>
+    <message>
+        <source>Displays the version.</source>
+        <translation>Muestra la versión.</translation>
+    </message>
+    <message>
+        <source>Starts without sound (m switches it on).</source>
+        <translation>Empieza sin sonido (m lo activa).</translation>
+    </message>
+    <message>
+        <source>Plays a replay again without a display and says whether it plays exactly as recorded: prints seconds=N objects=M ticks=T (exit code 0), or the first second that differs (1).</source>
+        <translation>Vuelve a jugar una repetición sin pantalla y dice si transcurre exactamente como se grabó: escribe seconds=N objects=M ticks=T (código de salida 0) o el primer segundo que difiere (1).</translation>
+    </message>
+    <message>
+        <source>Morvane, a little mouse-skill game: keep the pointer inside the silver playground and
+away from the bouncing squares. See morvane(6).</source>
+        <translation>Morvane, un pequeño juego de habilidad con el ratón: mantén el puntero dentro del campo plateado
+y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Argumento inesperado «%1».</translation>
+    </message>
+    <message>
+        <source>%1: %2 Try &apos;%1 --help&apos;.
+</source>
+        <translation>%1: %2 Prueba «%1 --help».
+</translation>
+    </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Una repetición para ver (un archivo .morvane-replay), en lugar del menú.</translation>
+    </message>
+</context>
+<context>
+    <name>TBestTimesForm</name>
+    <message>
+        <source>Best times</source>
+        <translation>Mejores tiempos</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Puesto</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Segundos</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objetos</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>No best times yet.</source>
+        <translation>Aún no hay mejores tiempos.</translation>
+    </message>
+    <message>
+        <source>Not saved: these times are kept only until you quit.</source>
+        <translation>Sin guardar: estos tiempos solo se conservan hasta que salgas.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Ver</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Click on Playground to start !</source>
+        <translation>¡Haz clic en el campo para empezar!</translation>
+    </message>
+    <message>
+        <source>Time: %1sec Objects: %2</source>
+        <translation>Tiempo: %1 s  Objetos: %2</translation>
+    </message>
+    <message>
+        <source>You managed it for %1sec ...</source>
+        <translation>Aguantaste %1 segundos ...</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>Morvane, a little mouse-ability-game</source>
+        <translation>Morvane, un jueguito de habilidad con el ratón</translation>
+    </message>
+    <message>
+        <source>Start A New Game</source>
+        <translation>Nueva partida</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Sonido</translation>
+    </message>
+    <message>
+        <source>Sound is off. Click, or press M, to switch it on.</source>
+        <translation>El sonido está apagado. Haz clic o pulsa M para activarlo.</translation>
+    </message>
+    <message>
+        <source>Sound is on. Click, or press M, to switch it off.</source>
+        <translation>El sonido está encendido. Haz clic o pulsa M para apagarlo.</translation>
+    </message>
+    <message>
+        <source>New best time: %1sec !</source>
+        <translation>¡Nuevo récord: %1 s!</translation>
+    </message>
+    <message>
+        <source>Best time: %1sec</source>
+        <translation>Mejor tiempo: %1 s</translation>
+    </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Ver la última partida</translation>
+    </message>
+</context>
+<context>
+    <name>TKugel</name>
+    <message>
+        <source>GodMode enabled ...</source>
+        <translation>Modo dios activado ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Esta repetición no se reproduce como se grabó a partir del segundo %1.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>La partida se cerró a los %1 s.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Espacio: pausa o seguir, Izquierda y Derecha: cinco segundos atrás o adelante, + y -: más rápido o más lento, Inicio: desde el principio, Escape: cerrar</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Repetición - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>En pausa: Espacio para seguir</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Espacio, Izquierda, Derecha, +, -, Inicio, Escape</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>No se puede ver la repetición %1: %2.</translation>
+    </message>
+</context>
+</TS>

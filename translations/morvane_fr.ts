@@ -1,0 +1,178 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Displays this help.</source>
+        <translation>Affiche cette aide.</translation>
+    </message>
+    <message>
+        <source>Displays the version.</source>
+        <translation>Affiche la version.</translation>
+    </message>
+    <message>
+        <source>Starts without sound (m switches it on).</source>
+        <translation>Démarre sans le son (m l’active).</translation>
+    </message>
+    <message>
+        <source>Plays a replay again without a display and says whether it plays exactly as recorded: prints seconds=N objects=M ticks=T (exit code 0), or the first second that differs (1).</source>
+        <translation>Rejoue une partie enregistrée sans affichage et indique si elle se déroule exactement comme enregistrée : écrit seconds=N objects=M ticks=T (code de sortie 0), ou la première seconde qui diffère (1).</translation>
+    </message>
+    <message>
+        <source>Morvane, a little mouse-skill game: keep the pointer inside the silver playground and
+away from the bouncing squares. See morvane(6).</source>
+        <translation>Morvane, un petit jeu d’adresse à la souris : gardez le pointeur dans le terrain argenté
+et loin des carrés qui rebondissent. Voir morvane(6).</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Argument inattendu « %1 ».</translation>
+    </message>
+    <message>
+        <source>%1: %2 Try &apos;%1 --help&apos;.
+</source>
+        <translation>%1 : %2 Essayez « %1 --help ».
+</translation>
+    </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Une partie enregistrée à regarder (un fichier .morvane-replay), à la place du menu.</translation>
+    </message>
+</context>
+<context>
+    <name>TBestTimesForm</name>
+    <message>
+        <source>Best times</source>
+        <translation>Meilleurs temps</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Rang</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Secondes</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objets</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>No best times yet.</source>
+        <translation>Pas encore de meilleur temps.</translation>
+    </message>
+    <message>
+        <source>Not saved: these times are kept only until you quit.</source>
+        <translation>Non enregistrés : ces temps ne sont gardés que jusqu’à ce que vous quittiez.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Regarder</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Click on Playground to start !</source>
+        <translation>Cliquez sur le terrain pour commencer !</translation>
+    </message>
+    <message>
+        <source>Time: %1sec Objects: %2</source>
+        <translation>Temps : %1 s  Objets : %2</translation>
+    </message>
+    <message>
+        <source>You managed it for %1sec ...</source>
+        <translation>Vous avez tenu %1 secondes ...</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>Morvane, a little mouse-ability-game</source>
+        <translation>Morvane, un petit jeu d’adresse à la souris</translation>
+    </message>
+    <message>
+        <source>Start A New Game</source>
+        <translation>Nouvelle partie</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Son</translation>
+    </message>
+    <message>
+        <source>Sound is off. Click, or press M, to switch it on.</source>
+        <translation>Le son est coupé. Cliquez ou appuyez sur M pour l’activer.</translation>
+    </message>
+    <message>
+        <source>Sound is on. Click, or press M, to switch it off.</source>
+        <translation>Le son est activé. Cliquez ou appuyez sur M pour le couper.</translation>
+    </message>
+    <message>
+        <source>New best time: %1sec !</source>
+        <translation>Nouveau record : %1 s !</translation>
+    </message>
+    <message>
+        <source>Best time: %1sec</source>
+        <translation>Meilleur temps : %1 s</translation>
+    </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Revoir la dernière partie</translation>
+    </message>
+</context>
+<context>
+    <name>TKugel</name>
+    <message>
+        <source>GodMode enabled ...</source>
+        <translation>Mode dieu activé ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Cette partie ne se rejoue pas comme elle a été enregistrée, à partir de la seconde %1.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>La partie a été fermée à %1 s.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Espace : pause ou reprise, Gauche et Droite : cinq secondes en arrière ou en avant, + et - : plus vite ou plus lentement, Début : depuis le début, Échap : fermer</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Replay - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>En pause : Espace pour reprendre</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Espace, Gauche, Droite, +, -, Début, Échap</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>Impossible de regarder la partie enregistrée %1 : %2.</translation>
+    </message>
+</context>
+</TS>

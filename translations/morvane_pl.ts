@@ -1,0 +1,178 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pl_PL">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Displays this help.</source>
+        <translation>Wyświetla tę pomoc.</translation>
+    </message>
+    <message>
+        <source>Displays the version.</source>
+        <translation>Wyświetla wersję.</translation>
+    </message>
+    <message>
+        <source>Starts without sound (m switches it on).</source>
+        <translation>Uruchamia bez dźwięku (m go włącza).</translation>
+    </message>
+    <message>
+        <source>Plays a replay again without a display and says whether it plays exactly as recorded: prints seconds=N objects=M ticks=T (exit code 0), or the first second that differs (1).</source>
+        <translation>Odtwarza powtórkę bez ekranu i mówi, czy przebiega dokładnie tak, jak ją nagrano: wypisuje seconds=N objects=M ticks=T (kod wyjścia 0) albo pierwszą sekundę, która się różni (1).</translation>
+    </message>
+    <message>
+        <source>Morvane, a little mouse-skill game: keep the pointer inside the silver playground and
+away from the bouncing squares. See morvane(6).</source>
+        <translation>Morvane, mała gra zręcznościowa dla myszy: trzymaj wskaźnik wewnątrz srebrnego pola
+i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Nieoczekiwany argument „%1”.</translation>
+    </message>
+    <message>
+        <source>%1: %2 Try &apos;%1 --help&apos;.
+</source>
+        <translation>%1: %2 Spróbuj „%1 --help”.
+</translation>
+    </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Powtórka do obejrzenia (plik .morvane-replay) zamiast menu.</translation>
+    </message>
+</context>
+<context>
+    <name>TBestTimesForm</name>
+    <message>
+        <source>Best times</source>
+        <translation>Najlepsze czasy</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Miejsce</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekundy</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Obiekty</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>No best times yet.</source>
+        <translation>Nie ma jeszcze najlepszych czasów.</translation>
+    </message>
+    <message>
+        <source>Not saved: these times are kept only until you quit.</source>
+        <translation>Nie zapisano: te czasy zostaną zachowane tylko do wyjścia z gry.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Powtórka</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Obejrzyj</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Click on Playground to start !</source>
+        <translation>Kliknij w pole gry, aby zacząć!</translation>
+    </message>
+    <message>
+        <source>Time: %1sec Objects: %2</source>
+        <translation>Czas: %1 s  Obiekty: %2</translation>
+    </message>
+    <message>
+        <source>You managed it for %1sec ...</source>
+        <translation>Udało się wytrwać %1 s ...</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>Morvane, a little mouse-ability-game</source>
+        <translation>Morvane, mała gra zręcznościowa dla myszy</translation>
+    </message>
+    <message>
+        <source>Start A New Game</source>
+        <translation>Nowa gra</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Zakończ</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Dźwięk</translation>
+    </message>
+    <message>
+        <source>Sound is off. Click, or press M, to switch it on.</source>
+        <translation>Dźwięk jest wyłączony. Kliknij lub naciśnij M, aby go włączyć.</translation>
+    </message>
+    <message>
+        <source>Sound is on. Click, or press M, to switch it off.</source>
+        <translation>Dźwięk jest włączony. Kliknij lub naciśnij M, aby go wyłączyć.</translation>
+    </message>
+    <message>
+        <source>New best time: %1sec !</source>
+        <translation>Nowy rekord: %1 s!</translation>
+    </message>
+    <message>
+        <source>Best time: %1sec</source>
+        <translation>Najlepszy czas: %1 s</translation>
+    </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Obejrzyj ostatnią grę</translation>
+    </message>
+</context>
+<context>
+    <name>TKugel</name>
+    <message>
+        <source>GodMode enabled ...</source>
+        <translation>Tryb boga włączony ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Powtórka</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Ta powtórka od sekundy %1 przebiega inaczej, niż została nagrana.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>Gra została zamknięta po %1 s.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Spacja: pauza lub dalej, Lewo i Prawo: pięć sekund wstecz lub naprzód, + i -: szybciej lub wolniej, Home: od początku, Escape: zamknij</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Powtórka - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>Pauza: Spacja wznawia</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Spacja, Lewo, Prawo, +, -, Home, Escape</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>Nie można obejrzeć powtórki %1: %2.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,178 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_BR">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Displays this help.</source>
+        <translation>Mostra esta ajuda.</translation>
+    </message>
+    <message>
+        <source>Displays the version.</source>
+        <translation>Mostra a versão.</translation>
+    </message>
+    <message>
+        <source>Starts without sound (m switches it on).</source>
+        <translation>Inicia sem som (m liga o som).</translation>
+    </message>
+    <message>
+        <source>Plays a replay again without a display and says whether it plays exactly as recorded: prints seconds=N objects=M ticks=T (exit code 0), or the first second that differs (1).</source>
+        <translation>Joga um replay de novo sem tela e diz se ele acontece exatamente como foi gravado: escreve seconds=N objects=M ticks=T (código de saída 0) ou o primeiro segundo que difere (1).</translation>
+    </message>
+    <message>
+        <source>Morvane, a little mouse-skill game: keep the pointer inside the silver playground and
+away from the bouncing squares. See morvane(6).</source>
+        <translation>Morvane, um pequeno jogo de habilidade com o mouse: mantenha o ponteiro dentro do campo prateado
+e longe dos quadrados que quicam. Veja morvane(6).</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Argumento inesperado &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>%1: %2 Try &apos;%1 --help&apos;.
+</source>
+        <translation>%1: %2 Tente &quot;%1 --help&quot;.
+</translation>
+    </message>
+    <message>
+        <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
+        <translation>Um replay para assistir (um arquivo .morvane-replay), em vez do menu.</translation>
+    </message>
+</context>
+<context>
+    <name>TBestTimesForm</name>
+    <message>
+        <source>Best times</source>
+        <translation>Melhores tempos</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Posição</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Segundos</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objetos</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>No best times yet.</source>
+        <translation>Ainda não há melhores tempos.</translation>
+    </message>
+    <message>
+        <source>Not saved: these times are kept only until you quit.</source>
+        <translation>Não salvos: estes tempos ficam guardados só até você sair.</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Assistir</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Click on Playground to start !</source>
+        <translation>Clique no campo para começar!</translation>
+    </message>
+    <message>
+        <source>Time: %1sec Objects: %2</source>
+        <translation>Tempo: %1 s  Objetos: %2</translation>
+    </message>
+    <message>
+        <source>You managed it for %1sec ...</source>
+        <translation>Você aguentou %1 segundos ...</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>Morvane, a little mouse-ability-game</source>
+        <translation>Morvane, um joguinho de habilidade com o mouse</translation>
+    </message>
+    <message>
+        <source>Start A New Game</source>
+        <translation>Novo jogo</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Sair</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Som</translation>
+    </message>
+    <message>
+        <source>Sound is off. Click, or press M, to switch it on.</source>
+        <translation>O som está desligado. Clique ou aperte M para ligá-lo.</translation>
+    </message>
+    <message>
+        <source>Sound is on. Click, or press M, to switch it off.</source>
+        <translation>O som está ligado. Clique ou aperte M para desligá-lo.</translation>
+    </message>
+    <message>
+        <source>New best time: %1sec !</source>
+        <translation>Novo recorde: %1 s!</translation>
+    </message>
+    <message>
+        <source>Best time: %1sec</source>
+        <translation>Melhor tempo: %1 s</translation>
+    </message>
+    <message>
+        <source>Watch the last game</source>
+        <translation>Assistir à última partida</translation>
+    </message>
+</context>
+<context>
+    <name>TKugel</name>
+    <message>
+        <source>GodMode enabled ...</source>
+        <translation>Modo deus ativado ...</translation>
+    </message>
+</context>
+<context>
+    <name>TReplayViewer</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>This replay plays otherwise than it was recorded, from second %1.</source>
+        <translation>Este replay não se repete como foi gravado, a partir do segundo %1.</translation>
+    </message>
+    <message>
+        <source>The game was closed at %1sec.</source>
+        <translation>A partida foi fechada aos %1 s.</translation>
+    </message>
+    <message>
+        <source>Space: pause or play on, Left and Right: five seconds back or forward, + and -: faster or slower, Home: from the start, Escape: close</source>
+        <translation>Espaço: pausar ou continuar, Esquerda e Direita: cinco segundos para trás ou para a frente, + e -: mais rápido ou mais devagar, Home: do começo, Esc: fechar</translation>
+    </message>
+    <message>
+        <source>Replay - %1</source>
+        <translation>Replay - %1</translation>
+    </message>
+    <message>
+        <source>Paused: Space plays on</source>
+        <translation>Pausado: Espaço continua</translation>
+    </message>
+    <message>
+        <source>Space, Left, Right, +, -, Home, Escape</source>
+        <translation>Espaço, Esquerda, Direita, +, -, Home, Esc</translation>
+    </message>
+    <message>
+        <source>The replay %1 cannot be watched: %2.</source>
+        <translation>Não é possível assistir ao replay %1: %2.</translation>
+    </message>
+</context>
+</TS>
