@@ -57,9 +57,7 @@ void TReplayPlayback::run(std::int64_t ms) {
     if (ended_) return;
     ended_ = true;
     if (game_->DivergedAt() != 0) {
-        endText_ = QCoreApplication::translate(
-                       "TReplayViewer",
-                       "This replay plays otherwise than it was recorded, from second %1.")
+        endText_ = QCoreApplication::translate("TReplayViewer", "Not as recorded from second %1.")
                        .arg(game_->DivergedAt());
         // What differs, for whoever looks into it.
         std::fputs(QString("morvane: the replay differs at second %1: %2\n")

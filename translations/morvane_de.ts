@@ -147,8 +147,8 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <translation>Aufzeichnung</translation>
     </message>
     <message>
-        <source>This replay plays otherwise than it was recorded, from second %1.</source>
-        <translation>Diese Aufzeichnung läuft ab Sekunde %1 anders als aufgenommen.</translation>
+        <source>Not as recorded from second %1.</source>
+        <translation>Weicht ab Sekunde %1 ab.</translation>
     </message>
     <message>
         <source>The game was closed at %1sec.</source>

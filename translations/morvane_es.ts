@@ -147,8 +147,8 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <translation>Repetición</translation>
     </message>
     <message>
-        <source>This replay plays otherwise than it was recorded, from second %1.</source>
-        <translation>Esta repetición no se reproduce como se grabó a partir del segundo %1.</translation>
+        <source>Not as recorded from second %1.</source>
+        <translation>Difiere desde el segundo %1.</translation>
     </message>
     <message>
         <source>The game was closed at %1sec.</source>
@@ -168,7 +168,7 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
     </message>
     <message>
         <source>Space, Left, Right, +, -, Home, Escape</source>
-        <translation>Espacio, Izquierda, Derecha, +, -, Inicio, Escape</translation>
+        <translation>Espacio, Izq., Der., +, -, Inicio, Esc</translation>
     </message>
     <message>
         <source>The replay %1 cannot be watched: %2.</source>

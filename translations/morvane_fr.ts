@@ -147,8 +147,8 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <translation>Replay</translation>
     </message>
     <message>
-        <source>This replay plays otherwise than it was recorded, from second %1.</source>
-        <translation>Cette partie ne se rejoue pas comme elle a été enregistrée, à partir de la seconde %1.</translation>
+        <source>Not as recorded from second %1.</source>
+        <translation>Diffère de l’original dès la seconde %1.</translation>
     </message>
     <message>
         <source>The game was closed at %1sec.</source>

@@ -147,8 +147,8 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <translation>Replay</translation>
     </message>
     <message>
-        <source>This replay plays otherwise than it was recorded, from second %1.</source>
-        <translation>Questo replay non va come è stato registrato, dal secondo %1.</translation>
+        <source>Not as recorded from second %1.</source>
+        <translation>Diversa dall’originale dal secondo %1.</translation>
     </message>
     <message>
         <source>The game was closed at %1sec.</source>

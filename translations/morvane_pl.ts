@@ -147,8 +147,8 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <translation>Powtórka</translation>
     </message>
     <message>
-        <source>This replay plays otherwise than it was recorded, from second %1.</source>
-        <translation>Ta powtórka od sekundy %1 przebiega inaczej, niż została nagrana.</translation>
+        <source>Not as recorded from second %1.</source>
+        <translation>Od sekundy %1 inaczej niż w nagraniu.</translation>
     </message>
     <message>
         <source>The game was closed at %1sec.</source>

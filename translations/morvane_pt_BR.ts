@@ -147,8 +147,8 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <translation>Replay</translation>
     </message>
     <message>
-        <source>This replay plays otherwise than it was recorded, from second %1.</source>
-        <translation>Este replay não se repete como foi gravado, a partir do segundo %1.</translation>
+        <source>Not as recorded from second %1.</source>
+        <translation>Difere a partir do segundo %1.</translation>
     </message>
     <message>
         <source>The game was closed at %1sec.</source>

@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "GameState.h"
 #include "Program.h"
+#include "StandInReplay.h"
 #include "uBestTimes.h"
 #include "uMain.h"
 #include "uMenue.h"
@@ -142,6 +143,24 @@ class TranslationsTest : public StrictTest {
                                     .arg(watch->text())
                                     .arg(watchWidth)
                                     .arg(watch->width())));
+        }
+        {
+            // The viewer's strip, with a four-hour game's seconds where a number goes.
+            TReplayViewer viewer(nullptr, StandInReplay(3, 5));
+            const TLabel *strip = viewer.MessageLabel();
+            const QFontMetrics metrics(strip->font());
+            const QString texts[] = {
+                TReplayViewer::tr("Space, Left, Right, +, -, Home, Escape"),
+                TReplayViewer::tr("Paused: Space plays on"),
+                TReplayViewer::tr("Not as recorded from second %1.").arg(15000),
+                TReplayViewer::tr("The game was closed at %1sec.").arg(15000),
+                TForm1::tr("You managed it for %1sec ...").arg(15000)};
+            for (const QString &text : texts)
+                QVERIFY2(metrics.horizontalAdvance(text) <= strip->width(),
+                         qPrintable(QString("\"%1\" is %2 wide in a strip of %3")
+                                        .arg(text)
+                                        .arg(metrics.horizontalAdvance(text))
+                                        .arg(strip->width())));
         }
         QCoreApplication::removeTranslator(&translator);
         for (QTranslator *t : installed)
