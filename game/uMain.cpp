@@ -88,7 +88,7 @@ void TForm1::Lost() {
     Zeit->SetEnabled(false);
     Outside->PlaySound(GameState.LeftPlayground ? Effect::LostByLeaving : Effect::LostByTouch);
     Outside->GameEnds(this, TGameEnd::Lost);
-    Outside->Message(tr("You managed it for %1sec ...").arg(GameState.Seconds));
+    Outside->Message(tr("You managed it for %nsec ...", nullptr, GameState.Seconds));
     ReleaseBalls();
     GameState.BallCount = 0;
     GameState.Seconds = 0;

@@ -89,9 +89,12 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <source>Time: %1sec Objects: %2</source>
         <translation>Zeit: %1 Sek.  Objekte: %2</translation>
     </message>
-    <message>
-        <source>You managed it for %1sec ...</source>
-        <translation>Du hast %1 Sekunden durchgehalten ...</translation>
+    <message numerus="yes">
+        <source>You managed it for %nsec ...</source>
+        <translation>
+            <numerusform>Du hast %n Sekunde durchgehalten ...</numerusform>
+            <numerusform>Du hast %n Sekunden durchgehalten ...</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -89,9 +89,12 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <source>Time: %1sec Objects: %2</source>
         <translation>Tiempo: %1 s  Objetos: %2</translation>
     </message>
-    <message>
-        <source>You managed it for %1sec ...</source>
-        <translation>Aguantaste %1 segundos ...</translation>
+    <message numerus="yes">
+        <source>You managed it for %nsec ...</source>
+        <translation>
+            <numerusform>Aguantaste %n segundo ...</numerusform>
+            <numerusform>Aguantaste %n segundos ...</numerusform>
+        </translation>
     </message>
 </context>
 <context>

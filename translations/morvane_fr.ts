@@ -89,9 +89,12 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <source>Time: %1sec Objects: %2</source>
         <translation>Temps : %1 s  Objets : %2</translation>
     </message>
-    <message>
-        <source>You managed it for %1sec ...</source>
-        <translation>Vous avez tenu %1 secondes ...</translation>
+    <message numerus="yes">
+        <source>You managed it for %nsec ...</source>
+        <translation>
+            <numerusform>Vous avez tenu %n seconde ...</numerusform>
+            <numerusform>Vous avez tenu %n secondes ...</numerusform>
+        </translation>
     </message>
 </context>
 <context>

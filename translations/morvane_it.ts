@@ -89,9 +89,12 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <source>Time: %1sec Objects: %2</source>
         <translation>Tempo: %1 s  Oggetti: %2</translation>
     </message>
-    <message>
-        <source>You managed it for %1sec ...</source>
-        <translation>Hai resistito %1 secondi ...</translation>
+    <message numerus="yes">
+        <source>You managed it for %nsec ...</source>
+        <translation>
+            <numerusform>Hai resistito %n secondo ...</numerusform>
+            <numerusform>Hai resistito %n secondi ...</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -89,9 +89,13 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <source>Time: %1sec Objects: %2</source>
         <translation>Czas: %1 s  Obiekty: %2</translation>
     </message>
-    <message>
-        <source>You managed it for %1sec ...</source>
-        <translation>Udało się wytrwać %1 s ...</translation>
+    <message numerus="yes">
+        <source>You managed it for %nsec ...</source>
+        <translation>
+            <numerusform>Udało się wytrwać %n sekundę ...</numerusform>
+            <numerusform>Udało się wytrwać %n sekundy ...</numerusform>
+            <numerusform>Udało się wytrwać %n sekund ...</numerusform>
+        </translation>
     </message>
 </context>
 <context>

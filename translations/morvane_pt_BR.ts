@@ -89,9 +89,12 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <source>Time: %1sec Objects: %2</source>
         <translation>Tempo: %1 s  Objetos: %2</translation>
     </message>
-    <message>
-        <source>You managed it for %1sec ...</source>
-        <translation>Você aguentou %1 segundos ...</translation>
+    <message numerus="yes">
+        <source>You managed it for %nsec ...</source>
+        <translation>
+            <numerusform>Você aguentou %n segundo ...</numerusform>
+            <numerusform>Você aguentou %n segundos ...</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -22,12 +22,28 @@ constexpr int kPatienceMilliseconds = 60'000;
 
 QStringList placeholders(const QString &text) {
     QStringList found;
-    static const QRegularExpression marker("%\\d+");
+    static const QRegularExpression marker("%(\\d+|n)");
     for (const QRegularExpressionMatch &match : marker.globalMatch(text))
         found << match.captured();
     found.sort();
     found.removeDuplicates();
     return found;
+}
+
+// The translation the reader stands at: its text, or each of its plural forms.
+QStringList translationForms(QXmlStreamReader &xml) {
+    QStringList forms;
+    QString text;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Characters)
+            text += xml.text();
+        else if (token == QXmlStreamReader::StartElement && xml.name() == u"numerusform")
+            forms << xml.readElementText();
+        else if (token == QXmlStreamReader::EndElement && xml.name() == u"translation")
+            break;
+    }
+    return forms.isEmpty() ? QStringList{text} : forms;
 }
 
 // What is wrong with the catalogue at path once lupdate has brought it up to date with
@@ -64,16 +80,18 @@ QStringList problemsOf(const QString &root, const QStringList &folders, const QS
         } else if (xml.name() == u"translation") {
             ++messages;
             const QString type = xml.attributes().value("type").toString();
-            const QString translation = xml.readElementText();
+            const QStringList forms = translationForms(xml);
             const QString where = QString("%1 \"%2\"").arg(context, source);
             if (type == "unfinished")
                 problems << where + ": not translated (new or unfinished)";
             else if (type == "vanished" || type == "obsolete")
                 problems << where + ": no longer in the sources";
-            else if (translation.isEmpty())
+            else if (forms.contains(QString()))
                 problems << where + ": empty translation";
-            else if (placeholders(translation) != placeholders(source))
-                problems << where + ": the translation has other placeholders: " + translation;
+            else
+                for (const QString &form : forms)
+                    if (placeholders(form) != placeholders(source))
+                        problems << where + ": the translation has other placeholders: " + form;
         }
     }
     if (xml.hasError()) problems << "not a readable catalogue: " + xml.errorString();
@@ -142,6 +160,28 @@ class CataloguesTest : public StrictTest {
             << QByteArray("<message><source>Time: %1sec</source>"
                           "<translation>Zeit</translation></message>\n")
             << "other placeholders";
+        // A text that counts has a form for each plural of the language, each with the count.
+        const QByteArray counted = "#include <QCoreApplication>\n"
+                                   "QString t(int n) { return QCoreApplication::translate("
+                                   "\"Probe\", \"Held %nsec\", nullptr, n); }\n";
+        QTest::newRow("plural forms")
+            << counted
+            << QByteArray("<message numerus=\"yes\"><source>Held %nsec</source><translation>"
+                          "<numerusform>%n Sekunde</numerusform>"
+                          "<numerusform>%n Sekunden</numerusform></translation></message>\n")
+            << QString();
+        QTest::newRow("plural form without the count")
+            << counted
+            << QByteArray("<message numerus=\"yes\"><source>Held %nsec</source><translation>"
+                          "<numerusform>eine Sekunde</numerusform>"
+                          "<numerusform>%n Sekunden</numerusform></translation></message>\n")
+            << "other placeholders";
+        QTest::newRow("plural form empty")
+            << counted
+            << QByteArray("<message numerus=\"yes\"><source>Held %nsec</source><translation>"
+                          "<numerusform>%n Sekunde</numerusform>"
+                          "<numerusform></numerusform></translation></message>\n")
+            << "empty translation";
     }
     void faultsFound() {
         QFETCH(QByteArray, source);

@@ -23,7 +23,7 @@
 namespace {
 struct Texts {
     QString menuCaption, start, exit, idleCaption, bestTimes, bestTime, caption, loss, help,
-        watchLast, replayCaption, paused;
+        watchLast, replayCaption, paused, lossAfterOne;
 };
 
 // The texts as a player sees them, written out here rather than read from the catalogues.
@@ -32,19 +32,19 @@ const QMap<QString, Texts> kExpected = {
      {"Morvane, a little mouse-ability-game", "Start A New Game", "Exit",
       "Click on Playground to start !", "Best times", "Best time: 42sec", "Time: 7sec Objects: 3",
       "You managed it for 7sec ...", "Displays this help.", "Watch the last game",
-      "Replay - Time: 7sec Objects: 3", "Paused: Space plays on"}},
+      "Replay - Time: 7sec Objects: 3", "Paused: Space plays on", "You managed it for 1sec ..."}},
     {"de",
      {"Morvane, ein kleines Maus-Geschicklichkeitsspiel", "Neues Spiel", "Beenden",
       "Zum Starten ins Spielfeld klicken!", "Bestzeiten", "Bestzeit: 42 Sek.",
       "Zeit: 7 Sek.  Objekte: 3", "Du hast 7 Sekunden durchgehalten ...", "Zeigt diese Hilfe an.",
       "Letztes Spiel ansehen", "Aufzeichnung - Zeit: 7 Sek.  Objekte: 3",
-      "Pause: Leertaste spielt weiter"}},
+      "Pause: Leertaste spielt weiter", "Du hast 1 Sekunde durchgehalten ..."}},
     {"fr",
      {"Morvane, un petit jeu d’adresse à la souris", "Nouvelle partie", "Quitter",
       "Cliquez sur le terrain pour commencer !", "Meilleurs temps", "Meilleur temps : 42 s",
       "Temps : 7 s  Objets : 3", "Vous avez tenu 7 secondes ...", "Affiche cette aide.",
       "Revoir la dernière partie", "Replay - Temps : 7 s  Objets : 3",
-      "En pause : Espace pour reprendre"}},
+      "En pause : Espace pour reprendre", "Vous avez tenu 1 seconde ..."}},
 };
 
 const QStringList kLanguages = {"de", "fr", "es", "it", "pl", "pt_BR"};
@@ -76,7 +76,8 @@ class TranslationsTest : public StrictTest {
             TForm1 playground(menu.get());
             QCOMPARE(playground.windowTitle(), expected.idleCaption);
             QCOMPARE(TForm1::tr("Time: %1sec Objects: %2").arg(7).arg(3), expected.caption);
-            QCOMPARE(TForm1::tr("You managed it for %1sec ...").arg(7), expected.loss);
+            QCOMPARE(TForm1::tr("You managed it for %nsec ...", nullptr, 7), expected.loss);
+            QCOMPARE(TForm1::tr("You managed it for %nsec ...", nullptr, 1), expected.lossAfterOne);
         }
         {
             TBestTimesForm table(menu.get());
@@ -154,7 +155,7 @@ class TranslationsTest : public StrictTest {
                 TReplayViewer::tr("Paused: Space plays on"),
                 TReplayViewer::tr("Not as recorded from second %1.").arg(15000),
                 TReplayViewer::tr("The game was closed at %1sec.").arg(15000),
-                TForm1::tr("You managed it for %1sec ...").arg(15000)};
+                TForm1::tr("You managed it for %nsec ...", nullptr, 15000)};
             for (const QString &text : texts)
                 QVERIFY2(metrics.horizontalAdvance(text) <= strip->width(),
                          qPrintable(QString("\"%1\" is %2 wide in a strip of %3")
