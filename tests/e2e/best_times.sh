@@ -179,7 +179,8 @@ wait_for 3 "the table window to close" window_absent "Best times"
 
 step "another copy of the game holds the lock"
 mkfifo "$E2E_WORK/holder.in"
-XDG_DATA_HOME="$E2E_WORK/data" "$BEST_TIMES_WRITER" --hold 60000 \
+# In the same UTF-8 locale as the game, so that Qt has nothing to say of it.
+XDG_DATA_HOME="$E2E_WORK/data" LC_ALL=C.UTF-8 "$BEST_TIMES_WRITER" --hold 60000 \
     <"$E2E_WORK/holder.in" >"$E2E_WORK/holder.log" 2>&1 &
 E2E_SERVER_PIDS+=($!)
 exec 7>"$E2E_WORK/holder.in"
