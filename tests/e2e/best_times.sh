@@ -53,14 +53,6 @@ leftovers() {
     done
 }
 
-caption_at_least() {
-    local caption
-    caption=$(window_name "$PLAYGROUND")
-    [ "$caption" != "$IDLE_CAPTION" ] || return 1
-    caption_seconds "$caption"
-    ((SHOWN_SECONDS >= $1))
-}
-
 # entries: the number of results in the file.
 entries() {
     grep -c '"seconds": ' "$TABLE" 2>/dev/null

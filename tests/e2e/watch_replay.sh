@@ -58,14 +58,6 @@ past_two_seconds() {
     wait_unless_caught 8 "the caption to read 2 seconds or more" caption_at_least 2 || return 1
 }
 
-caption_at_least() {
-    local caption
-    caption=$(window_name "$PLAYGROUND")
-    [ "$caption" != "$IDLE_CAPTION" ] || return 1
-    caption_seconds "$caption"
-    ((SHOWN_SECONDS >= $1))
-}
-
 start_morvane
 wait_menu
 play_until_uncaught past_two_seconds

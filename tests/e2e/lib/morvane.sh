@@ -252,6 +252,15 @@ caption_seconds() {
     SHOWN_SECONDS=${BASH_REMATCH[1]}
 }
 
+# caption_at_least SECONDS: the game's caption shows that many seconds or more.
+caption_at_least() {
+    local caption
+    caption=$(window_name "$PLAYGROUND")
+    [ "$caption" != "$IDLE_CAPTION" ] || return 1
+    caption_seconds "$caption"
+    ((SHOWN_SECONDS >= $1))
+}
+
 # expect_loss_message: the message box is up; the clock stands still while it is open,
 # so the caption keeps the seconds the message reports. Sets LOST_CAPTION.
 expect_loss_message() {
