@@ -16,12 +16,10 @@ SETTINGS=$E2E_WORK/config/morvane/morvane.conf
 # square catches the pointer), then off, and the pointer leaves. Sets CLICK_MS and LEAVE_MS.
 lose_by_leaving_after() {
     open_playground
-    start_game $REST_X $REST_Y
+    start_game_in_god_mode $REST_X $REST_Y
     CLICK_MS=$GAME_STARTED_MS
-    xdotool key g
     sleep "$1"
-    xdotool key g
-    pointer_to $((PLAYGROUND_WIDTH + 150)) $REST_Y
+    god_mode_off_and_leave $REST_Y
     LEAVE_MS=$(now_ms)
     expect_loss_message 3
     dismiss_message

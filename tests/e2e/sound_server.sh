@@ -29,11 +29,9 @@ E2E_SOUND_DRIVERS=pulse
 start_morvane
 wait_menu
 open_playground
-start_game $REST_X $REST_Y
-xdotool key g
+start_game_in_god_mode $REST_X $REST_Y
 wait_for 4 "the clock to count" clock_beyond 1
-xdotool key g
-pointer_to $((PLAYGROUND_WIDTH + 150)) $REST_Y
+god_mode_off_and_leave $REST_Y
 expect_loss_message 3
 dismiss_message
 click_in "$MENU" "${EXIT_LABEL_POINT[@]}"
@@ -49,8 +47,7 @@ wait_menu
 wait_for 5 "the mixer to list Morvane" mixer_lists Morvane
 step "a game in god mode, and the server goes away"
 open_playground
-start_game $REST_X $REST_Y
-xdotool key g
+start_game_in_god_mode $REST_X $REST_Y
 wait_for 4 "the clock to count" clock_beyond 0
 stop_sound_server
 wait_for 5 "one line about the sound device" grep -q "went away" "$E2E_WORK/morvane.log"
@@ -64,8 +61,7 @@ step "the server is back, and so is the game's sound"
 start_sound_server
 start_recording after-restart
 wait_for 15 "the game to be back in the mixer" mixer_lists Morvane
-xdotool key g
-pointer_to $((PLAYGROUND_WIDTH + 150)) $REST_Y
+god_mode_off_and_leave $REST_Y
 expect_loss_message 3
 sleep 0.8
 stop_recording

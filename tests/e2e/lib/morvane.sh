@@ -109,10 +109,26 @@ pointer_to() {
     xdotool mousemove $((PLAYGROUND_X + $1)) $((PLAYGROUND_Y + $2))
 }
 
+# god_mode_off_and_leave Y: god mode off and the pointer out over the right edge at client
+# height Y, in one call to the X server, so that no square can catch the pointer between the
+# two; the game is then lost by leaving.
+god_mode_off_and_leave() {
+    xdotool key --delay 0 g mousemove $((PLAYGROUND_X + PLAYGROUND_WIDTH + 150)) \
+        $((PLAYGROUND_Y + $1))
+}
+
 # start_game X Y: moves the pointer to client point X,Y of the playground and clicks.
 start_game() {
     pointer_to "$1" "$2"
     xdotool click 1
+    GAME_STARTED_MS=$(now_ms)
+}
+
+# start_game_in_god_mode X Y: as start_game, with god mode switched on before the click, so
+# that no square catches the resting pointer in the first moments.
+start_game_in_god_mode() {
+    pointer_to "$1" "$2"
+    xdotool key g click 1
     GAME_STARTED_MS=$(now_ms)
 }
 
