@@ -110,7 +110,7 @@ pointer_to() {
 }
 
 # god_mode_off_and_leave Y: god mode off and the pointer out over the right edge at client
-# height Y, in one call to the X server, so that no square can catch the pointer between the
+# height Y, in one xdotool call, so that no square can catch the pointer between the
 # two; the game is then lost by leaving.
 god_mode_off_and_leave() {
     xdotool key --delay 0 g mousemove $((PLAYGROUND_X + PLAYGROUND_WIDTH + 150)) \
