@@ -126,6 +126,19 @@ class WaveFileTest : public StrictTest {
             << riff(formatChunk(1, 6, 44100, 16) + chunk("data", kSamples)) << "6 channels";
         QTest::newRow("no frames a second")
             << riff(formatChunk(1, 1, 0, 16) + chunk("data", kSamples)) << "0 frames a second";
+        QTest::newRow("too many frames a second")
+            << riff(formatChunk(1, 1, 192001, 16) + chunk("data", kSamples))
+            << "192001 frames a second";
+        // The extensible header's sub-format decides; without one it is no PCM it knows.
+        QTest::newRow("extensible floating point")
+            << riff(chunk("fmt ", le16(0xfffe) + le16(1) + le32(22050) + le32(88200) + le16(4) +
+                                      le16(32) + le16(22) + le16(32) + le32(4) + le16(3) +
+                                      QByteArray(14, '\x01')) +
+                    chunk("data", kSamples))
+            << "encoding 3 is not PCM";
+        QTest::newRow("extensible without its sub-format")
+            << riff(formatChunk(0xfffe, 1, 44100, 16) + chunk("data", kSamples))
+            << "encoding 65534 is not PCM";
         QTest::newRow("frames that do not add up")
             << riff(formatChunk(1, 2, 44100, 16, 2) + chunk("data", kSamples))
             << "frames of 2 bytes for 2 channels of 16 bits";
