@@ -163,26 +163,46 @@ class WaveFileTest : public StrictTest {
         const QList<TSoundEffect> effects = GameEffects();
         QCOMPARE(effects.size(), 5);
         for (const TSoundEffect &effect : effects) {
-            QFile file(effect.File);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(effect.File));
-            QString problem;
-            const std::optional<TWave> wave = ReadWave(file.readAll(), &problem);
-            QVERIFY2(wave, qPrintable(effect.Name + ": " + problem));
-            QCOMPARE(wave->SampleRate, 44100);
-            QCOMPARE(wave->Channels, 1);
-            QCOMPARE(wave->BitsPerSample, 16);
-            QVERIFY2(wave->Seconds() >= 0.05 && wave->Seconds() <= 0.75,
-                     qPrintable(QString("%1 lasts %2 s").arg(effect.Name).arg(wave->Seconds())));
-            const auto *samples = reinterpret_cast<const qint16 *>(wave->Frames.constData());
-            const qsizetype count = wave->FrameCount();
-            int peak = 0;
-            for (qsizetype i = 0; i < count; ++i)
-                peak = std::max(peak, std::abs(int(samples[i])));
-            QVERIFY2(peak > 32768 / 8 && peak < 32768 / 2,
-                     qPrintable(QString("%1 peaks at %2").arg(effect.Name).arg(peak)));
-            QVERIFY2(std::abs(samples[0]) < 200 && std::abs(samples[count - 1]) < 200,
-                     qPrintable(effect.Name + " does not start and end in silence"));
+            std::optional<TWave> wave;
+            readGameEffect(effect, &wave);
+            if (QTest::currentTestFailed()) return;
+            formatOfGameEffect(effect, wave);
+            if (QTest::currentTestFailed()) return;
+            soundOfGameEffect(effect, *wave);
+            if (QTest::currentTestFailed()) return;
         }
+    }
+
+  private:
+    static void readGameEffect(const TSoundEffect &effect, std::optional<TWave> *read) {
+        QFile file(effect.File);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(effect.File));
+        QString problem;
+        const std::optional<TWave> wave = ReadWave(file.readAll(), &problem);
+        QVERIFY2(wave, qPrintable(effect.Name + ": " + problem));
+        *read = wave;
+    }
+
+    // As the build makes them, and short.
+    static void formatOfGameEffect(const TSoundEffect &effect, const std::optional<TWave> &wave) {
+        QCOMPARE(wave->SampleRate, 44100);
+        QCOMPARE(wave->Channels, 1);
+        QCOMPARE(wave->BitsPerSample, 16);
+        QVERIFY2(wave->Seconds() >= 0.05 && wave->Seconds() <= 0.75,
+                 qPrintable(QString("%1 lasts %2 s").arg(effect.Name).arg(wave->Seconds())));
+    }
+
+    // Soft, and starting and ending in silence.
+    static void soundOfGameEffect(const TSoundEffect &effect, const TWave &wave) {
+        const auto *samples = reinterpret_cast<const qint16 *>(wave.Frames.constData());
+        const qsizetype count = wave.FrameCount();
+        int peak = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        QVERIFY2(peak > 32768 / 8 && peak < 32768 / 2,
+                 qPrintable(QString("%1 peaks at %2").arg(effect.Name).arg(peak)));
+        QVERIFY2(std::abs(samples[0]) < 200 && std::abs(samples[count - 1]) < 200,
+                 qPrintable(effect.Name + " does not start and end in silence"));
     }
 };
 
