@@ -23,6 +23,8 @@ TForm2::TForm2(QWidget *Owner) : TForm(Owner), ui(std::make_unique<Ui::TForm2>()
     ShowLastGame();
     ShowSound();
     connect(&Sound, &TSound::MutedChanged, this, &TForm2::ShowSound);
+    SwitchSoundByKey(this);
+    PrepareSoundWhenPainted(this);
     // The last game's replay reaches the disk later when another copy held the lock.
     BestTimes.WhenChanged(this, [this] { ShowLastGame(); });
 }
@@ -53,6 +55,7 @@ void TForm2::Label1Click(TObject *) {
     const int recorded = BestTimes.Recorded();
     Sound.Prepare(); // the game's first sound comes with the click that starts it
     GameState.Form1 = new TForm1(this);
+    SwitchSoundByKey(GameState.Form1);
     GameState.Form1->ShowModal();
     const bool newBest = BestTimes.Recorded() > recorded && BestTimes.LastRank() == 1;
     ShowBestTime(newBest);

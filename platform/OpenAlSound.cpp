@@ -1,5 +1,6 @@
 #include "OpenAlSound.h"
 
+#include "SoundDeviceKeeper.h"
 #include "WaveFile.h"
 
 #include <AL/al.h>
@@ -27,11 +28,6 @@ constexpr char kOpenAlSettings[] = "period_size = 256\nperiods = 3\n";
 
 // Effects that may sound at once.
 constexpr int kVoices = 8;
-// How often an open device is asked whether it is still there.
-constexpr auto kCheckEvery = 1s;
-// The first retry of a device that failed, and the longest wait between two.
-constexpr auto kFirstRetry = 1s;
-constexpr auto kLongestRetry = 30s;
 
 // OpenAL Soft's own messages are off unless the player asked for them.
 bool quietLibraries = false;
@@ -62,23 +58,31 @@ bool makeCurrent(ALCdevice *device, ALCcontext *context) {
     return setThreadContext ? setThreadContext(context) : alcMakeContextCurrent(context);
 }
 
+QString noticeLine(TSoundDeviceKeeper::Notice notice) {
+    if (notice == TSoundDeviceKeeper::Notice::Gone)
+        return "morvane: the sound device went away; the game plays without sound until it is "
+               "back";
+    return QString("morvane: no sound device could be opened; the game plays without sound%1")
+        .arg(quietLibraries ? " (ALSOFT_LOGLEVEL=3 tells why)" : "");
+}
+
 ALenum alFormat(const TWave &wave) {
     if (wave.Channels == 1) return wave.BitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
     return wave.BitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
 }
 
 // The thread's side: one device, its context, a buffer for each effect and a few sources.
-class Player {
+class Player final : public TSoundDevice {
   public:
     explicit Player(const std::vector<std::optional<TWave>> &waves) : waves_(waves) {}
 
-    ~Player() { Close(); }
+    ~Player() override { Close(); }
     Player(const Player &) = delete;
     Player &operator=(const Player &) = delete;
 
-    bool IsOpen() const { return device_ != nullptr; }
+    bool IsOpen() const override { return device_ != nullptr; }
 
-    bool Open() {
+    bool Open() override {
         device_ = alcOpenDevice(nullptr);
         if (!device_) return false;
         context_ = alcCreateContext(device_, nullptr);
@@ -108,7 +112,7 @@ class Player {
         return true;
     }
 
-    void Close() {
+    void Close() override {
         if (context_) {
             if (sources_[0]) {
                 alSourceStopv(kVoices, sources_.data());
@@ -128,17 +132,15 @@ class Player {
         paused_ = false;
     }
 
-    // The device is still there: a sound server that stops takes it away.
-    bool Connected() {
+    bool Connected() override {
         if (!device_ || !disconnect_) return device_ != nullptr;
         ALCint connected = ALC_TRUE;
         alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
         return connected == ALC_TRUE;
     }
 
-    // Starts an effect on a free source, or on the one that started longest ago; returns when
-    // it ends.
-    Clock::time_point Play(int effect, Clock::time_point now) {
+    // On a free source, or on the one that started longest ago.
+    Clock::time_point Play(int effect, Clock::time_point now) override {
         if (!waves_[std::size_t(effect)]) return now;
         Resume();
         std::size_t voice = 0;
@@ -160,12 +162,12 @@ class Player {
                          std::chrono::duration<double>(waves_[std::size_t(effect)]->Seconds()));
     }
 
-    void StopAll() {
+    void StopAll() override {
         if (!context_) return;
         alSourceStopv(kVoices, sources_.data());
     }
 
-    bool Quiet() {
+    bool Quiet() override {
         for (ALuint source : sources_) {
             ALint state = AL_STOPPED;
             alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -174,7 +176,7 @@ class Player {
         return true;
     }
 
-    void Pause() {
+    void Pause() override {
         if (pause_ && !paused_) pause_(device_);
         paused_ = pause_ != nullptr;
     }
@@ -239,6 +241,14 @@ struct TOpenAlSound::Shared {
     }
 
     void run();
+    // Nothing is done before the program first asks for sound, so that it takes nothing from
+    // the program's start. False: the output ended first.
+    bool waitForFirstRequest();
+    // The effects are read once; a file that cannot be used leaves its effect silent.
+    std::vector<std::optional<TWave>> loadEffects();
+    // Hands the requests to the keeper as they come, until the output ends.
+    void serve(TSoundDeviceKeeper &keeper);
+    void handle(TSoundDeviceKeeper &keeper, const Request &request);
 };
 
 void PrepareOpenAlSoft(const String &applicationName, const String &iconName) {
@@ -322,20 +332,28 @@ int TOpenAlSound::Dropped() const {
 }
 
 void TOpenAlSound::Shared::run() {
-    // Nothing is done before the program first asks for sound, so that it takes nothing from
-    // the program's start.
-    {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [this] { return quit || !requests.empty(); });
-        if (quit) {
-            ended = true;
-            settled.notify_all();
-            return;
-        }
+    if (waitForFirstRequest()) {
+        if (quietLibraries) quietAlsa();
+        const std::vector<std::optional<TWave>> waves = loadEffects();
+        Player player(waves);
+        TSoundDeviceKeeper keeper(
+            player, {linger, rest, kLate}, Clock::now,
+            [this](TSoundDeviceKeeper::Notice notice) { tell(noticeLine(notice)); });
+        serve(keeper);
+        player.Close();
     }
-    if (quietLibraries) quietAlsa();
+    const std::lock_guard lock(mutex);
+    ended = true;
+    settled.notify_all();
+}
 
-    // The effects are read once; a file that cannot be used leaves its effect silent.
+bool TOpenAlSound::Shared::waitForFirstRequest() {
+    std::unique_lock lock(mutex);
+    wake.wait(lock, [this] { return quit || !requests.empty(); });
+    return !quit;
+}
+
+std::vector<std::optional<TWave>> TOpenAlSound::Shared::loadEffects() {
     std::vector<std::optional<TWave>> waves;
     QStringList unusable;
     for (const TSoundEffect &effect : effects) {
@@ -351,126 +369,40 @@ void TOpenAlSound::Shared::run() {
     }
     if (!unusable.isEmpty())
         tell("morvane: sound effects that cannot be played stay silent: " + unusable.join(", "));
+    return waves;
+}
 
-    Player player(waves);
-    // Sound is on: the program asked for it (to get ready, or to play) and has not muted it.
-    bool wanted = false;
-    // The device was closed after a long quiet, and opens again when the program asks.
-    bool resting = false;
-    bool everOpen = false, toldNoDevice = false, toldGone = false;
-    Clock::time_point nextTry{}, nextCheck{}, lastAsked{};
-    Clock::duration retry = kFirstRetry;
-    std::optional<Clock::time_point> pauseAt; // while the device runs
-
-    const auto gone = [&] {
-        if (!std::exchange(toldGone, true))
-            tell("morvane: the sound device went away; the game plays without sound until it is "
-                 "back");
-    };
-    const auto openDevice = [&](Clock::time_point now) {
-        if (player.Open()) {
-            everOpen = true;
-            retry = kFirstRetry;
-            nextCheck = now + kCheckEvery;
-            pauseAt = now + linger; // it runs on as if an effect had just ended
-            return;
-        }
-        nextTry = Clock::now() + retry;
-        retry = std::min<Clock::duration>(retry * 2, kLongestRetry);
-        if (everOpen)
-            gone();
-        else if (!std::exchange(toldNoDevice, true))
-            tell(QString("morvane: no sound device could be opened; the game plays without sound%1")
-                     .arg(quietLibraries ? " (ALSOFT_LOGLEVEL=3 tells why)" : ""));
-    };
-    // Opens the device when a try is due; a device that has gone is closed and tried again at
-    // once, since a sound server that restarts is back soon.
-    const auto checkDevice = [&](Clock::time_point now) {
-        if (!player.IsOpen()) {
-            if (now >= nextTry) openDevice(now);
-            return;
-        }
-        if (player.Connected()) return;
-        player.Close();
-        pauseAt.reset();
-        gone();
-        openDevice(now);
-    };
-    const auto asked = [&](Clock::time_point now) {
-        wanted = true;
-        lastAsked = now;
-        if (std::exchange(resting, false)) nextTry = now;
-        checkDevice(now);
-    };
-
+void TOpenAlSound::Shared::serve(TSoundDeviceKeeper &keeper) {
+    const auto ready = [this] { return quit || !requests.empty(); };
     std::unique_lock lock(mutex);
     for (;;) {
-        std::optional<Clock::time_point> deadline = pauseAt;
-        const auto notLater = [&](Clock::time_point t) {
-            deadline = deadline ? std::min(*deadline, t) : t;
-        };
-        if (player.IsOpen() && !pauseAt) notLater(lastAsked + rest);
-        if (wanted && !resting) notLater(player.IsOpen() ? nextCheck : nextTry);
-        const auto ready = [this] { return quit || !requests.empty(); };
-        if (deadline)
-            wake.wait_until(lock, *deadline, ready);
+        if (const std::optional<Clock::time_point> due = keeper.NextDue())
+            wake.wait_until(lock, *due, ready);
         else
             wake.wait(lock, ready);
-        if (quit) break;
+        if (quit) return;
         const std::vector<Request> batch = std::exchange(requests, {});
         lock.unlock();
-
-        for (const Request &request : batch) {
-            const Clock::time_point now = Clock::now();
-            switch (request.kind) {
-            case Request::Prepare:
-                asked(now);
-                break;
-            case Request::Stop:
-                wanted = false;
-                lastAsked = now;
-                player.StopAll();
-                player.Pause();
-                pauseAt.reset();
-                break;
-            case Request::Play:
-                asked(now);
-                if (!player.IsOpen() || Clock::now() - request.at > kLate) {
-                    ++dropped;
-                    break;
-                }
-                pauseAt =
-                    std::max(pauseAt.value_or(now), player.Play(request.effect, now) + linger);
-                break;
-            }
-        }
-
-        const Clock::time_point now = Clock::now();
-        if (pauseAt && now >= *pauseAt) {
-            if (player.Quiet()) {
-                player.Pause();
-                pauseAt.reset();
-            } else {
-                pauseAt = now + linger;
-            }
-        }
-        if (player.IsOpen() && !pauseAt && now - lastAsked >= rest) {
-            player.Close();
-            resting = true;
-        }
-        if (wanted && !resting && now >= (player.IsOpen() ? nextCheck : nextTry)) {
-            checkDevice(now);
-            nextCheck = now + kCheckEvery;
-        }
-
+        for (const Request &request : batch)
+            handle(keeper, request);
+        keeper.Tick();
         lock.lock();
-        open = player.IsOpen();
+        open = keeper.IsOpen();
         handled += long(batch.size());
         settled.notify_all();
     }
-    lock.unlock();
-    player.Close();
-    lock.lock();
-    ended = true;
-    settled.notify_all();
+}
+
+void TOpenAlSound::Shared::handle(TSoundDeviceKeeper &keeper, const Request &request) {
+    switch (request.kind) {
+    case Request::Prepare:
+        keeper.Prepare();
+        break;
+    case Request::Stop:
+        keeper.Stop();
+        break;
+    case Request::Play:
+        if (!keeper.Play(request.effect, request.at)) ++dropped;
+        break;
+    }
 }

@@ -126,6 +126,19 @@ class WaveFileTest : public StrictTest {
             << riff(formatChunk(1, 6, 44100, 16) + chunk("data", kSamples)) << "6 channels";
         QTest::newRow("no frames a second")
             << riff(formatChunk(1, 1, 0, 16) + chunk("data", kSamples)) << "0 frames a second";
+        QTest::newRow("too many frames a second")
+            << riff(formatChunk(1, 1, 192001, 16) + chunk("data", kSamples))
+            << "192001 frames a second";
+        // The extensible header's sub-format decides; without one it is no PCM it knows.
+        QTest::newRow("extensible floating point")
+            << riff(chunk("fmt ", le16(0xfffe) + le16(1) + le32(22050) + le32(88200) + le16(4) +
+                                      le16(32) + le16(22) + le16(32) + le32(4) + le16(3) +
+                                      QByteArray(14, '\x01')) +
+                    chunk("data", kSamples))
+            << "encoding 3 is not PCM";
+        QTest::newRow("extensible without its sub-format")
+            << riff(formatChunk(0xfffe, 1, 44100, 16) + chunk("data", kSamples))
+            << "encoding 65534 is not PCM";
         QTest::newRow("frames that do not add up")
             << riff(formatChunk(1, 2, 44100, 16, 2) + chunk("data", kSamples))
             << "frames of 2 bytes for 2 channels of 16 bits";
@@ -150,26 +163,46 @@ class WaveFileTest : public StrictTest {
         const QList<TSoundEffect> effects = GameEffects();
         QCOMPARE(effects.size(), 5);
         for (const TSoundEffect &effect : effects) {
-            QFile file(effect.File);
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(effect.File));
-            QString problem;
-            const std::optional<TWave> wave = ReadWave(file.readAll(), &problem);
-            QVERIFY2(wave, qPrintable(effect.Name + ": " + problem));
-            QCOMPARE(wave->SampleRate, 44100);
-            QCOMPARE(wave->Channels, 1);
-            QCOMPARE(wave->BitsPerSample, 16);
-            QVERIFY2(wave->Seconds() >= 0.05 && wave->Seconds() <= 0.75,
-                     qPrintable(QString("%1 lasts %2 s").arg(effect.Name).arg(wave->Seconds())));
-            const auto *samples = reinterpret_cast<const qint16 *>(wave->Frames.constData());
-            const qsizetype count = wave->FrameCount();
-            int peak = 0;
-            for (qsizetype i = 0; i < count; ++i)
-                peak = std::max(peak, std::abs(int(samples[i])));
-            QVERIFY2(peak > 32768 / 8 && peak < 32768 / 2,
-                     qPrintable(QString("%1 peaks at %2").arg(effect.Name).arg(peak)));
-            QVERIFY2(std::abs(samples[0]) < 200 && std::abs(samples[count - 1]) < 200,
-                     qPrintable(effect.Name + " does not start and end in silence"));
+            std::optional<TWave> wave;
+            readGameEffect(effect, &wave);
+            if (QTest::currentTestFailed()) return;
+            formatOfGameEffect(effect, wave);
+            if (QTest::currentTestFailed()) return;
+            soundOfGameEffect(effect, *wave);
+            if (QTest::currentTestFailed()) return;
         }
+    }
+
+  private:
+    static void readGameEffect(const TSoundEffect &effect, std::optional<TWave> *read) {
+        QFile file(effect.File);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(effect.File));
+        QString problem;
+        const std::optional<TWave> wave = ReadWave(file.readAll(), &problem);
+        QVERIFY2(wave, qPrintable(effect.Name + ": " + problem));
+        *read = wave;
+    }
+
+    // As the build makes them, and short.
+    static void formatOfGameEffect(const TSoundEffect &effect, const std::optional<TWave> &wave) {
+        QCOMPARE(wave->SampleRate, 44100);
+        QCOMPARE(wave->Channels, 1);
+        QCOMPARE(wave->BitsPerSample, 16);
+        QVERIFY2(wave->Seconds() >= 0.05 && wave->Seconds() <= 0.75,
+                 qPrintable(QString("%1 lasts %2 s").arg(effect.Name).arg(wave->Seconds())));
+    }
+
+    // Soft, and starting and ending in silence.
+    static void soundOfGameEffect(const TSoundEffect &effect, const TWave &wave) {
+        const auto *samples = reinterpret_cast<const qint16 *>(wave.Frames.constData());
+        const qsizetype count = wave.FrameCount();
+        int peak = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        QVERIFY2(peak > 32768 / 8 && peak < 32768 / 2,
+                 qPrintable(QString("%1 peaks at %2").arg(effect.Name).arg(peak)));
+        QVERIFY2(std::abs(samples[0]) < 200 && std::abs(samples[count - 1]) < 200,
+                 qPrintable(effect.Name + " does not start and end in silence"));
     }
 };
 
