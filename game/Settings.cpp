@@ -64,8 +64,9 @@ TSettingsFile ReadSettings(const QString &path) {
     const QSettings settings(path, QSettings::IniFormat);
     if (settings.status() == QSettings::FormatError)
         return fault(TSettingsFile::Damaged, "not in the INI format");
-    if (settings.status() == QSettings::AccessError)
-        return fault(TSettingsFile::Unreadable, "QSettings cannot read it");
+    // The file was read above. QSettings keeps a change this run could not write for every
+    // QSettings of the file, and tries again to write it on reading: an AccessError here says
+    // that the file cannot be written, which SetMuted says.
     if (settings.contains(kMutedKey)) {
         // As the file has it: text; as this run wrote it, QSettings may still hold the value.
         const QVariant value = settings.value(kMutedKey);
