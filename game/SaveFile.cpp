@@ -40,3 +40,15 @@ QString KeepAside(const QString &path, QString *why) {
     *why = damaged.errorString();
     return {};
 }
+
+bool KeepDamagedAside(const QString &path, QString *problem, const QString &instead) {
+    QString why;
+    const QString aside = KeepAside(path, &why);
+    if (aside.isEmpty()) {
+        *problem += ", " + why;
+        return false;
+    }
+    qWarning("morvane: %s was damaged (%s); it is kept as %s and %s", qPrintable(path),
+             qPrintable(*problem), qPrintable(aside), qPrintable(instead));
+    return true;
+}

@@ -111,9 +111,10 @@ void TSettings::SetMuted(bool muted) {
         if (settings.status() != QSettings::NoError) problem = "it cannot be written";
     }
     if (!problem.isEmpty())
-        tell("unsaved", QString("morvane: cannot save the settings in %1 (%2); sound stays %3 for "
-                                "this session only")
-                            .arg(FilePath(), problem, muted ? "off" : "on"));
+        notes_.Tell("unsaved",
+                    QString("morvane: cannot save the settings in %1 (%2); sound stays %3 for "
+                            "this session only")
+                        .arg(FilePath(), problem, muted ? "off" : "on"));
 }
 
 bool TSettings::read() {
@@ -125,14 +126,16 @@ bool TSettings::read() {
         if (!muted_) muted_ = file.muted;
         return true;
     case TSettingsFile::Damaged:
-        tell("stuck", QString("morvane: %1 is damaged (%2) and cannot be kept aside; it is left "
-                              "as it is and the settings hold for this session only")
-                          .arg(FilePath(), file.problem));
+        notes_.Tell("stuck",
+                    QString("morvane: %1 is damaged (%2) and cannot be kept aside; it is left "
+                            "as it is and the settings hold for this session only")
+                        .arg(FilePath(), file.problem));
         break;
     case TSettingsFile::Unreadable:
-        tell("unreadable", QString("morvane: %1 cannot be read (%2); it is left as it is and the "
-                                   "settings hold for this session only")
-                               .arg(FilePath(), file.problem));
+        notes_.Tell("unreadable",
+                    QString("morvane: %1 cannot be read (%2); it is left as it is and the "
+                            "settings hold for this session only")
+                        .arg(FilePath(), file.problem));
         break;
     }
     if (!muted_) muted_ = false;
@@ -150,20 +153,5 @@ void TSettings::keepAside(TSettingsFile &file) {
     }
     file = ReadSettings(path); // another copy may have moved it meanwhile
     if (file.kind != TSettingsFile::Damaged) return;
-    QString why;
-    const QString aside = KeepAside(path, &why);
-    if (aside.isEmpty()) {
-        file.problem += ", " + why;
-        return;
-    }
-    qWarning("morvane: %s was damaged (%s); it is kept as %s and the settings start afresh",
-             qPrintable(path), qPrintable(file.problem), qPrintable(aside));
-    file = TSettingsFile{};
-}
-
-// One line on stderr for each kind of fault, once a session.
-void TSettings::tell(const QString &kind, const QString &line) {
-    if (told_.contains(kind)) return;
-    told_.insert(kind);
-    qWarning("%s", qPrintable(line));
+    if (KeepDamagedAside(path, &file.problem, "the settings start afresh")) file = TSettingsFile{};
 }
