@@ -1,6 +1,7 @@
 #include "BestTimesFormat.h"
 
 #include "BestTimes.h"
+#include "EnglishReasons.h"
 #include "GameState.h"
 #include "KeptReplays.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -81,7 +83,7 @@ TBestTimesFile ParseBestTimes(const QByteArray &text) {
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         return damaged(
-            QString("not JSON: %1 at byte %2").arg(error.errorString()).arg(error.offset));
+            QString("not JSON: %1 at byte %2").arg(JsonReason(error.error)).arg(error.offset));
     if (!document.isObject()) return damaged("not a JSON object");
     const QJsonObject root = document.object();
 
@@ -152,9 +154,10 @@ TBestTimesFile ReadBestTimes(const QString &path) {
     };
     if (info.size() > TBestTimes::LargestFile) return tooLarge(info.size());
     QFile in(path);
+    errno = 0;
     if (!in.open(QIODevice::ReadOnly)) {
         file.kind = TBestTimesFile::Unreadable;
-        file.problem = in.errorString();
+        file.problem = FileReason(in, errno);
         return file;
     }
     const QByteArray text = in.read(TBestTimes::LargestFile + 1);

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "EnglishReasons.h"
 #include "SaveFile.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <cerrno>
 
 TSettings Settings;
 
@@ -53,7 +55,9 @@ TSettingsFile ReadSettings(const QString &path) {
         return fault(TSettingsFile::Damaged,
                      QString("larger than 64 kB: %1 bytes").arg(info.size()));
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return fault(TSettingsFile::Unreadable, in.errorString());
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly))
+        return fault(TSettingsFile::Unreadable, FileReason(in, errno));
     // QSettings makes keys of almost anything, and reports a fault in a file only the first
     // time it reads it in a run; so the file's form is checked here.
     const QByteArray bytes = in.read(TSettings::LargestFile + 1);
