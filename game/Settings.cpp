@@ -152,7 +152,11 @@ void TSettings::keepAside(TSettingsFile &file) {
     const QString path = FilePath();
     QLockFile lock(lockPath(path));
     if (!lock.tryLock(kLockWaitMilliseconds)) {
-        file.problem += ", and its lock is held";
+        // Only a lock that exists is held; in a folder that cannot be written none is made.
+        file.problem += lock.error() == QLockFile::LockFailedError ? ", and its lock is held"
+                        : lock.error() == QLockFile::PermissionError
+                            ? ", not allowed to write there"
+                            : ", its lock cannot be made";
         return;
     }
     file = ReadSettings(path); // another copy may have moved it meanwhile

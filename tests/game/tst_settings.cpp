@@ -176,6 +176,32 @@ class SettingsTest : public StrictTest {
         QCOMPARE(contents(home.File()), QByteArray("[sound]\nmuted=false\n"));
         QCOMPARE(QDir(home.Folder()).entryList(QDir::Files), QStringList{"morvane.conf"});
     }
+
+    // A damaged file in a folder that cannot be written stays as it is, and the line says why.
+    void damagedFileInAReadOnlyFolder() {
+        ConfigHome home;
+        const QByteArray damaged("[sound]\nmuted=banana\n");
+        WriteFile(home.File(), damaged);
+        const QFile::Permissions readAndEnter =
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(home.Folder() + "/..", readAndEnter | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(home.Folder(), readAndEnter));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^morvane: .*/morvane\\.conf is damaged \\(sound/"
+                                                "muted is neither true nor false, not allowed to "
+                                                "write there\\) and cannot be kept aside; it is "
+                                                "left as it is and the settings hold for this "
+                                                "session only$"));
+        {
+            WithoutRootPowers notRoot;
+            QVERIFY(!Settings.Muted());
+            Settings.SetMuted(true);
+            QVERIFY(Settings.Muted());
+        }
+        QVERIFY(QFile::setPermissions(home.Folder(), readAndEnter | QFile::WriteOwner));
+        QCOMPARE(contents(home.File()), damaged);
+        QVERIFY(damagedCopies(home).isEmpty());
+    }
 };
 
 QTEST_MAIN(SettingsTest)
