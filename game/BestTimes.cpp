@@ -1,63 +1,27 @@
 #include "BestTimes.h"
 
-#include "GameState.h"
 #include "KeptReplays.h"
 #include "Replay.h"
 #include "SaveFile.h"
 #include "StoreLock.h"
+#include "StoreNotes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
-QDateTime wholeSeconds(QDateTime date) {
-    return date.addMSecs(-date.time().msec());
-}
-
-// ISO 8601 with the offset always written out, "+00:00" too.
-QString isoWithOffset(const QDateTime &date) {
-    const int offset = date.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return date.toOffsetFromUtc(offset).toString("yyyy-MM-dd'T'HH:mm:ss") +
-           (offset < 0 ? '-' : '+') +
-           QString("%1:%2")
-               .arg(minutes / 60, 2, 10, QChar('0'))
-               .arg(minutes % 60, 2, 10, QChar('0'));
-}
-
-// A JSON number that is a whole number from low to high.
-bool wholeIn(const QJsonValue &value, double low, double high, int *out) {
-    const double v = value.toDouble();
-    if (!(v >= low && v <= high) || v != std::floor(v)) return false;
-    *out = int(v);
-    return true;
-}
-
-// The ten best of some results, best first; equal results keep their order.
-QList<TBestTime> bestOf(QList<TBestTime> results) {
-    std::stable_sort(results.begin(), results.end(), RanksBefore);
-    if (results.size() > TBestTimes::Kept) results.resize(TBestTimes::Kept);
-    return results;
-}
-
 // Where a new result would stand among others (1 is the best), or 0 past the ten best.
 // Of equal results the one already there stays in front.
 int rankAmong(const QList<TBestTime> &others, const TBestTime &result) {
@@ -67,126 +31,6 @@ int rankAmong(const QList<TBestTime> &others, const TBestTime &result) {
     return before < TBestTimes::Kept ? int(before) + 1 : 0;
 }
 
-} // namespace
-
-bool RanksBefore(const TBestTime &a, const TBestTime &b) {
-    if (a.Seconds != b.Seconds) return a.Seconds > b.Seconds;
-    return a.Date < b.Date;
-}
-
-QByteArray FormatBestTimes(const QList<TBestTime> &table) {
-    QString text =
-        QString("{\n    \"version\": %1,\n    \"bestTimes\": [").arg(TBestTimes::Version);
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        // A name of the game's form needs no escaping in JSON; no other is written.
-        const QString &replay = table[i].Replay;
-        text +=
-            QString("%1\n        {\"seconds\": %2, \"objects\": %3, \"date\": \"%4\"%5}")
-                .arg(i ? "," : "")
-                .arg(table[i].Seconds)
-                .arg(table[i].Objects)
-                .arg(isoWithOffset(table[i].Date))
-                .arg(TKeptReplays::IsEntryName(replay) ? QString(", \"replay\": \"%1\"").arg(replay)
-                                                       : QString());
-    }
-    text += table.isEmpty() ? "]\n}\n" : "\n    ]\n}\n";
-    return text.toUtf8();
-}
-
-TBestTimesFile ParseBestTimes(const QByteArray &text) {
-    TBestTimesFile file;
-    const auto damaged = [&file](const QString &problem) {
-        file.kind = TBestTimesFile::Damaged;
-        file.problem = problem;
-        file.entries.clear();
-        return file;
-    };
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        return damaged(
-            QString("not JSON: %1 at byte %2").arg(error.errorString()).arg(error.offset));
-    if (!document.isObject()) return damaged("not a JSON object");
-    const QJsonObject root = document.object();
-
-    // A file that says nothing of its version is none of ours; one of any version but ours,
-    // whatever its form, is another game's to read.
-    if (!root.contains("version")) return damaged("no version");
-    const QJsonValue version = root.value("version");
-    if (!version.isDouble() || version.toDouble() != TBestTimes::Version) {
-        file.kind = TBestTimesFile::Unknown;
-        const QByteArray written =
-            QJsonDocument(QJsonArray{version}).toJson(QJsonDocument::Compact);
-        file.problem = "version " + QString::fromUtf8(written.mid(1, written.size() - 2));
-        return file;
-    }
-
-    const QJsonValue list = root.value("bestTimes");
-    if (!list.isArray()) return damaged("no bestTimes list");
-    QList<TBestTime> results;
-    int number = 0;
-    for (const QJsonValue &item : list.toArray()) {
-        ++number;
-        if (!item.isObject()) return damaged(QString("entry %1 is not an object").arg(number));
-        const QJsonObject entry = item.toObject();
-        for (const char *key : {"seconds", "objects"})
-            if (!entry.value(key).isDouble())
-                return damaged(QString("entry %1 has no number \"%2\"").arg(number).arg(key));
-        if (!entry.value("date").isString())
-            return damaged(QString("entry %1 has no text \"date\"").arg(number));
-
-        TBestTime result;
-        result.Date = QDateTime::fromString(entry.value("date").toString(), Qt::ISODate);
-        if (!wholeIn(entry.value("seconds"), 0, INT_MAX, &result.Seconds) ||
-            !wholeIn(entry.value("objects"), TGameState::StartingBalls, TGameState::Capacity,
-                     &result.Objects) ||
-            !result.Date.isValid()) {
-            ++file.outOfRange;
-            continue;
-        }
-        result.Date = wholeSeconds(result.Date);
-        if (entry.contains("replay")) {
-            const QJsonValue replay = entry.value("replay");
-            if (replay.isString() && TKeptReplays::IsEntryName(replay.toString()))
-                result.Replay = replay.toString();
-            else
-                ++file.badReplayNames;
-        }
-        results.append(result);
-    }
-    file.kind = TBestTimesFile::Usable;
-    file.beyondKept = int(std::max<qsizetype>(0, results.size() - TBestTimes::Kept));
-    file.entries = bestOf(results);
-    return file;
-}
-
-TBestTimesFile ReadBestTimes(const QString &path) {
-    TBestTimesFile file;
-    const QFileInfo info(path);
-    if (!info.exists()) return file;
-    if (!info.isFile()) {
-        file.kind = TBestTimesFile::Unreadable;
-        file.problem = "not a plain file";
-        return file;
-    }
-    const auto tooLarge = [&file](qint64 bytes) {
-        file.kind = TBestTimesFile::Damaged;
-        file.problem = QString("larger than 1 MB: %1 bytes").arg(bytes);
-        return file;
-    };
-    if (info.size() > TBestTimes::LargestFile) return tooLarge(info.size());
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        file.kind = TBestTimesFile::Unreadable;
-        file.problem = in.errorString();
-        return file;
-    }
-    const QByteArray text = in.read(TBestTimes::LargestFile + 1);
-    if (text.size() > TBestTimes::LargestFile) return tooLarge(text.size()); // it grew
-    return ParseBestTimes(text);
-}
-
-namespace {
 // Which of this session's unwritten results stand among the ten best, beside the saved ones.
 QList<TBestTime> standing(const QList<TBestTime> &saved, const QList<TBestTime> &unsaved) {
     std::vector<std::pair<TBestTime, bool>> all; // a result, and whether it is unwritten
@@ -215,12 +59,18 @@ struct TBestTimes::Store {
     ~Store() { delete retry.data(); }
 
     int save(When when, const TBestTime *result = nullptr);
+    // The steps of a try, in their order.
+    TStoreLock::Outcome takeLock(When when, std::optional<TStoreLock> &lock);
+    bool judge(TBestTimesFile &file, TStoreLock::Outcome locked);
+    void writeAll(QList<TBestTime> table);
+    void keepStanding();
+    void afterTry(When when, bool busy, bool fileTold);
+
     void retryLater(When when);
     void keepReplays(QList<TBestTime> &table);
     void report(const TBestTimesFile &file, const QString &path);
     void keepAside(TBestTimesFile &file);
     static bool write(const QList<TBestTime> &table, QString *why);
-    void tell(const QString &kind, const QString &line);
     void changed();
 
     QList<TBestTime> saved;   // the file's table as last read or written
@@ -237,7 +87,7 @@ struct TBestTimes::Store {
     };
     LastGame last = FromBefore;
     QByteArray lastGame;
-    QSet<QString> told; // kinds of fault already reported in this session
+    TStoreNotes notes;
     int recorded = 0;
     int lastRank = 0;
     // Tries in the background, on the thread's event loop; the timer goes with the application.
@@ -270,7 +120,7 @@ QString TBestTimes::FilePath() {
 }
 
 TBestTime TBestTimes::Now(int seconds, int objects) {
-    const QDateTime now = wholeSeconds(QDateTime::currentDateTime());
+    const QDateTime now = WholeSeconds(QDateTime::currentDateTime());
     return {seconds, objects, now.toOffsetFromUtc(now.offsetFromUtc()), {}};
 }
 
@@ -278,16 +128,17 @@ void TBestTimes::Load() {
     const QString path = FilePath();
     const TBestTimesFile file = ReadBestTimes(path);
     if (file.kind == TBestTimesFile::Damaged)
-        d_->tell("damaged", QString("morvane: %1 is damaged (%2); the best times start empty, "
-                                    "and it is kept aside when a result is saved")
-                                .arg(path, file.problem));
+        d_->notes.Tell("damaged",
+                       QString("morvane: %1 is damaged (%2); the best times start empty, "
+                               "and it is kept aside when a result is saved")
+                           .arg(path, file.problem));
     d_->report(file, path);
     d_->saved = file.entries;
     d_->changed();
 }
 
 QList<TBestTime> TBestTimes::Table() const {
-    return bestOf(d_->saved + d_->unsaved);
+    return BestOf(d_->saved + d_->unsaved);
 }
 
 int TBestTimes::Record(const TBestTime &result, const TReplay *replay) {
@@ -358,85 +209,107 @@ void TBestTimes::WhenChanged(QObject *context, std::function<void()> changed) {
 // returns its rank. Under the lock it reads the file, keeps a damaged one aside, merges and
 // writes; without, it still reads, since other copies replace the file whole.
 int TBestTimes::Store::save(When when, const TBestTime *result) {
-    const QString path = FilePath();
     problem.clear();
     std::optional<TStoreLock> lock;
-    TStoreLock::Outcome locked = TStoreLock::Refused;
+    const TStoreLock::Outcome locked = takeLock(when, lock);
+    TBestTimesFile file = ReadBestTimes(FilePath());
+    const bool fileTold = judge(file, locked);
+
+    saved = file.entries;
+    const int rank = result ? rankAmong(BestOf(saved + unsaved), *result) : 0;
+    if (result) unsaved.append(*result);
+    if (problem.isEmpty()) writeAll(BestOf(saved + unsaved));
+    keepStanding();
+    afterTry(when, locked == TStoreLock::Busy && !fileTold, fileTold);
+    return rank;
+}
+
+// Makes the folder and takes the lock, waiting for it as long as `when` allows.
+TStoreLock::Outcome TBestTimes::Store::takeLock(When when, std::optional<TStoreLock> &lock) {
     if (!QDir().mkpath(Folder())) {
         problem = "the folder cannot be made";
-    } else {
-        lock.emplace(path + ".lock");
-        locked = lock->Take(when == AtLoss   ? WaitAtLoss
-                            : when == AtExit ? WaitAtExit
-                                             : std::chrono::milliseconds(0));
-        if (locked != TStoreLock::Held) problem = lock->Problem();
+        return TStoreLock::Refused;
     }
+    lock.emplace(FilePath() + ".lock");
+    const TStoreLock::Outcome locked = lock->Take(when == AtLoss   ? WaitAtLoss
+                                                  : when == AtExit ? WaitAtExit
+                                                                   : std::chrono::milliseconds(0));
+    if (locked != TStoreLock::Held) problem = lock->Problem();
+    return locked;
+}
 
-    TBestTimesFile file = ReadBestTimes(path);
-    bool fileTold = false; // the file's own fault is reported, which says enough
+// Keeps a damaged file aside while the lock is held, and reports what is wrong with the file.
+// True when the file's own fault is reported, which then says enough of why nothing is written.
+bool TBestTimes::Store::judge(TBestTimesFile &file, TStoreLock::Outcome locked) {
+    const QString path = FilePath();
+    bool told = false;
     if (file.kind == TBestTimesFile::Damaged && locked == TStoreLock::Held) keepAside(file);
     // While another copy holds the lock, a damaged file waits for the next try.
     if (file.kind == TBestTimesFile::Damaged && locked != TStoreLock::Busy) {
         if (!problem.isEmpty()) file.problem += ", " + problem;
-        tell("stuck", QString("morvane: %1 is damaged (%2) and cannot be kept aside; it is left "
-                              "as it is and this session's results are kept in memory only")
-                          .arg(path, file.problem));
+        notes.Tell("stuck", QString("morvane: %1 is damaged (%2) and cannot be kept aside; it is "
+                                    "left as it is and this session's results are kept in memory "
+                                    "only")
+                                .arg(path, file.problem));
         problem = "it is damaged: " + file.problem;
-        fileTold = true;
+        told = true;
     }
     report(file, path);
     if (file.kind == TBestTimesFile::Unknown || file.kind == TBestTimesFile::Unreadable) {
         problem = "it is left alone: " + file.problem;
-        fileTold = true;
+        told = true;
     }
+    return told;
+}
 
-    saved = file.entries;
-    const int rank = result ? rankAmong(bestOf(saved + unsaved), *result) : 0;
-    if (result) unsaved.append(*result);
-    QList<TBestTime> table = bestOf(saved + unsaved);
-    // The replays first, then the table that names them, then what it no longer names goes:
-    // a crash between any two steps leaves only files that nothing names.
+// Under the lock: the replays first, then the table that names them, then what it no longer
+// names goes; a crash between any two steps leaves only files that nothing names.
+void TBestTimes::Store::writeAll(QList<TBestTime> table) {
     const auto step = [](StoreTesting::Step done) {
         if (StoreTesting::AfterStep) StoreTesting::AfterStep(done);
     };
-    if (problem.isEmpty()) {
-        keepReplays(table);
-        step(StoreTesting::Step::ReplaysWritten);
-        if (table == saved || write(table, &problem)) {
-            saved = table;
-            unsaved.clear();
-            step(StoreTesting::Step::TableWritten);
-            QSet<QString> named;
-            for (const TBestTime &entry : std::as_const(saved))
-                named.insert(entry.Replay);
-            TKeptReplays(Folder()).RemoveLeftovers(named);
-            step(StoreTesting::Step::LeftoversGone);
-        }
-    }
+    keepReplays(table);
+    step(StoreTesting::Step::ReplaysWritten);
+    if (table != saved && !write(table, &problem)) return;
+    saved = table;
+    unsaved.clear();
+    step(StoreTesting::Step::TableWritten);
+    QSet<QString> named;
+    for (const TBestTime &entry : std::as_const(saved))
+        named.insert(entry.Replay);
+    TKeptReplays(Folder()).RemoveLeftovers(named);
+    step(StoreTesting::Step::LeftoversGone);
+}
+
+// What is not written yet waits while it stands among the ten best; a replay waits as long as
+// its result does, and goes with it.
+void TBestTimes::Store::keepStanding() {
     unsaved = standing(saved, unsaved);
-    // A replay waits as long as its result does, and goes with it.
     QSet<QString> waiting;
     for (const TBestTime &entry : std::as_const(unsaved))
         waiting.insert(entry.Replay);
     replays.removeIf([&waiting](const auto &replay) { return !waiting.contains(replay.key()); });
+}
 
+// After a try, what still waits is tried again soon while another copy holds the lock; else
+// one line says why it waits, unless the file's fault said so or the program ends, which
+// names what is lost.
+void TBestTimes::Store::afterTry(When when, bool busy, bool fileTold) {
     const bool pending = !unsaved.isEmpty() || last == Waiting;
-    const bool busy = locked == TStoreLock::Busy && !fileTold;
     if (pending && busy) {
         retryLater(when);
     } else {
         if (retry) retry->stop();
         retryPause = {};
     }
-    if (pending && !busy && !fileTold && when != AtExit)
-        tell("unsaved", !unsaved.isEmpty()
-                            ? QString("morvane: cannot save the best times in %1 (%2); this "
-                                      "session's results are kept in memory only")
-                                  .arg(Folder(), problem)
-                            : QString("morvane: cannot save the last game's replay in %1 (%2); "
-                                      "it is kept in memory only")
-                                  .arg(Folder(), problem));
-    return rank;
+    if (!pending || busy || fileTold || when == AtExit) return;
+    notes.Tell("unsaved", !unsaved.isEmpty()
+                              ? QString("morvane: cannot save the best times in %1 (%2); this "
+                                        "session's results are kept in memory only")
+                                    .arg(Folder(), problem)
+                              : QString("morvane: cannot save the last game's replay in %1 (%2); "
+                                        "it is kept in memory only")
+                                    .arg(Folder(), problem));
 }
 
 // Under the lock, before the table is written: puts on disk the replays of the table's new
@@ -464,9 +337,10 @@ void TBestTimes::Store::keepReplays(QList<TBestTime> &table) {
         lastGame.clear();
     }
     if (!why.isEmpty())
-        tell("replays", QString("morvane: cannot keep replays in %1 (%2); the results are kept "
-                                "without them")
-                            .arg(kept.Folder(), why));
+        notes.Tell("replays",
+                   QString("morvane: cannot keep replays in %1 (%2); the results are kept "
+                           "without them")
+                       .arg(kept.Folder(), why));
 }
 
 // Another copy holds the lock: tries again soon, then less and less often.
@@ -490,27 +364,30 @@ void TBestTimes::Store::retryLater(When when) {
 void TBestTimes::Store::report(const TBestTimesFile &file, const QString &path) {
     switch (file.kind) {
     case TBestTimesFile::Unknown:
-        tell("unknown", QString("morvane: %1 has %2, which this game does not know; it is left "
-                                "untouched and this session's results are kept in memory only")
-                            .arg(path, file.problem));
+        notes.Tell("unknown",
+                   QString("morvane: %1 has %2, which this game does not know; it is left "
+                           "untouched and this session's results are kept in memory only")
+                       .arg(path, file.problem));
         break;
     case TBestTimesFile::Unreadable:
-        tell("unreadable", QString("morvane: %1 cannot be read (%2); it is left as it is and "
-                                   "this session's results are kept in memory only")
-                               .arg(path, file.problem));
+        notes.Tell("unreadable", QString("morvane: %1 cannot be read (%2); it is left as it is and "
+                                         "this session's results are kept in memory only")
+                                     .arg(path, file.problem));
         break;
     case TBestTimesFile::Usable:
         if (file.outOfRange > 0 || file.beyondKept > 0)
-            tell("ignored", QString("morvane: %1: ignored %2 entries with values out of range "
-                                    "and %3 beyond the ten best")
-                                .arg(path)
-                                .arg(file.outOfRange)
-                                .arg(file.beyondKept));
+            notes.Tell("ignored",
+                       QString("morvane: %1: ignored %2 entries with values out of range "
+                               "and %3 beyond the ten best")
+                           .arg(path)
+                           .arg(file.outOfRange)
+                           .arg(file.beyondKept));
         if (file.badReplayNames > 0)
-            tell("replay names", QString("morvane: %1: %2 entries name a replay by no name this "
-                                         "game gives; they are kept without one")
-                                     .arg(path)
-                                     .arg(file.badReplayNames));
+            notes.Tell("replay names",
+                       QString("morvane: %1: %2 entries name a replay by no name this "
+                               "game gives; they are kept without one")
+                           .arg(path)
+                           .arg(file.badReplayNames));
         break;
     default:
         break;
@@ -520,27 +397,12 @@ void TBestTimes::Store::report(const TBestTimesFile &file, const QString &path) 
 // Moves a damaged file to a name of its own beside the store; on success the table
 // starts empty.
 void TBestTimes::Store::keepAside(TBestTimesFile &file) {
-    const QString path = FilePath();
-    QString why;
-    const QString aside = KeepAside(path, &why);
-    if (aside.isEmpty()) {
-        file.problem += ", " + why;
-        return;
-    }
-    qWarning("morvane: %s was damaged (%s); it is kept as %s and the best times start empty",
-             qPrintable(path), qPrintable(file.problem), qPrintable(aside));
-    file = TBestTimesFile{};
+    if (KeepDamagedAside(FilePath(), &file.problem, "the best times start empty"))
+        file = TBestTimesFile{};
 }
 
 bool TBestTimes::Store::write(const QList<TBestTime> &table, QString *why) {
     return SaveWhole(FilePath(), FormatBestTimes(table), why);
-}
-
-// One line on stderr for each kind of fault, once a session.
-void TBestTimes::Store::tell(const QString &kind, const QString &line) {
-    if (told.contains(kind)) return;
-    told.insert(kind);
-    qWarning("%s", qPrintable(line));
 }
 
 void TBestTimes::Store::changed() {

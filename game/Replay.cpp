@@ -1,9 +1,11 @@
 #include "Replay.h"
 
+#include "EnglishReasons.h"
 #include "GameState.h"
 
 #include <QFile>
 #include <array>
+#include <cerrno>
 #include <zlib.h>
 
 namespace {
@@ -557,20 +559,18 @@ TReplayFile ParseReplay(const QByteArray &bytes) {
 
 TReplayFile ReadReplay(const QString &path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const auto unreadable = [&f](int error) {
         TReplayFile file;
         file.kind = TReplayFile::Unreadable;
-        file.problem = "it cannot be read: " + f.errorString();
+        file.problem = "it cannot be read: " + FileReason(f, error);
         return file;
-    }
+    };
+    errno = 0;
+    if (!f.open(QIODevice::ReadOnly)) return unreadable(errno);
     if (f.size() > kLargestReplay) return damaged("it is larger than any replay");
+    errno = 0;
     const QByteArray bytes = f.read(kLargestReplay + 1);
-    if (f.error() != QFileDevice::NoError) {
-        TReplayFile file;
-        file.kind = TReplayFile::Unreadable;
-        file.problem = "it cannot be read: " + f.errorString();
-        return file;
-    }
+    if (f.error() != QFileDevice::NoError) return unreadable(errno);
     if (bytes.size() > kLargestReplay) return damaged("it is larger than any replay");
     return ParseReplay(bytes);
 }

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "EnglishReasons.h"
 #include "SaveFile.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <cerrno>
 
 TSettings Settings;
 
@@ -53,7 +55,9 @@ TSettingsFile ReadSettings(const QString &path) {
         return fault(TSettingsFile::Damaged,
                      QString("larger than 64 kB: %1 bytes").arg(info.size()));
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return fault(TSettingsFile::Unreadable, in.errorString());
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly))
+        return fault(TSettingsFile::Unreadable, FileReason(in, errno));
     // QSettings makes keys of almost anything, and reports a fault in a file only the first
     // time it reads it in a run; so the file's form is checked here.
     const QByteArray bytes = in.read(TSettings::LargestFile + 1);
@@ -64,8 +68,9 @@ TSettingsFile ReadSettings(const QString &path) {
     const QSettings settings(path, QSettings::IniFormat);
     if (settings.status() == QSettings::FormatError)
         return fault(TSettingsFile::Damaged, "not in the INI format");
-    if (settings.status() == QSettings::AccessError)
-        return fault(TSettingsFile::Unreadable, "QSettings cannot read it");
+    // The file was read above. QSettings keeps a change this run could not write for every
+    // QSettings of the file, and tries again to write it on reading: an AccessError here says
+    // that the file cannot be written, which SetMuted says.
     if (settings.contains(kMutedKey)) {
         // As the file has it: text; as this run wrote it, QSettings may still hold the value.
         const QVariant value = settings.value(kMutedKey);
@@ -110,9 +115,10 @@ void TSettings::SetMuted(bool muted) {
         if (settings.status() != QSettings::NoError) problem = "it cannot be written";
     }
     if (!problem.isEmpty())
-        tell("unsaved", QString("morvane: cannot save the settings in %1 (%2); sound stays %3 for "
-                                "this session only")
-                            .arg(FilePath(), problem, muted ? "off" : "on"));
+        notes_.Tell("unsaved",
+                    QString("morvane: cannot save the settings in %1 (%2); sound stays %3 for "
+                            "this session only")
+                        .arg(FilePath(), problem, muted ? "off" : "on"));
 }
 
 bool TSettings::read() {
@@ -124,14 +130,16 @@ bool TSettings::read() {
         if (!muted_) muted_ = file.muted;
         return true;
     case TSettingsFile::Damaged:
-        tell("stuck", QString("morvane: %1 is damaged (%2) and cannot be kept aside; it is left "
-                              "as it is and the settings hold for this session only")
-                          .arg(FilePath(), file.problem));
+        notes_.Tell("stuck",
+                    QString("morvane: %1 is damaged (%2) and cannot be kept aside; it is left "
+                            "as it is and the settings hold for this session only")
+                        .arg(FilePath(), file.problem));
         break;
     case TSettingsFile::Unreadable:
-        tell("unreadable", QString("morvane: %1 cannot be read (%2); it is left as it is and the "
-                                   "settings hold for this session only")
-                               .arg(FilePath(), file.problem));
+        notes_.Tell("unreadable",
+                    QString("morvane: %1 cannot be read (%2); it is left as it is and the "
+                            "settings hold for this session only")
+                        .arg(FilePath(), file.problem));
         break;
     }
     if (!muted_) muted_ = false;
@@ -144,25 +152,14 @@ void TSettings::keepAside(TSettingsFile &file) {
     const QString path = FilePath();
     QLockFile lock(lockPath(path));
     if (!lock.tryLock(kLockWaitMilliseconds)) {
-        file.problem += ", and its lock is held";
+        // Only a lock that exists is held; in a folder that cannot be written none is made.
+        file.problem += lock.error() == QLockFile::LockFailedError ? ", and its lock is held"
+                        : lock.error() == QLockFile::PermissionError
+                            ? ", not allowed to write there"
+                            : ", its lock cannot be made";
         return;
     }
     file = ReadSettings(path); // another copy may have moved it meanwhile
     if (file.kind != TSettingsFile::Damaged) return;
-    QString why;
-    const QString aside = KeepAside(path, &why);
-    if (aside.isEmpty()) {
-        file.problem += ", " + why;
-        return;
-    }
-    qWarning("morvane: %s was damaged (%s); it is kept as %s and the settings start afresh",
-             qPrintable(path), qPrintable(file.problem), qPrintable(aside));
-    file = TSettingsFile{};
-}
-
-// One line on stderr for each kind of fault, once a session.
-void TSettings::tell(const QString &kind, const QString &line) {
-    if (told_.contains(kind)) return;
-    told_.insert(kind);
-    qWarning("%s", qPrintable(line));
+    if (KeepDamagedAside(path, &file.problem, "the settings start afresh")) file = TSettingsFile{};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSet>
+#include "StoreNotes.h"
+
 #include <QString>
 #include <optional>
 
@@ -43,10 +44,9 @@ class TSettings {
     // Reads the file; keeps a damaged one aside. Returns whether the file may be written.
     bool read();
     void keepAside(TSettingsFile &file);
-    void tell(const QString &kind, const QString &line);
 
     std::optional<bool> muted_; // once read
-    QSet<QString> told_;        // kinds of fault already reported in this session
+    TStoreNotes notes_;
 };
 
 // The game's one store of settings.

@@ -1,12 +1,13 @@
 #include "StoreLock.h"
 
+#include "EnglishReasons.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,7 +36,7 @@ QString lockProblem(QLockFile::LockError error) {
 
 QString systemProblem(int error) {
     if (error == EACCES || error == EPERM || error == EROFS) return "not allowed to write there";
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemReason(error);
 }
 
 // The first line of a lock file, a process number, says which process holds it.

@@ -1,5 +1,6 @@
 #include "OpenAlSound.h"
 
+#include "EnglishReasons.h"
 #include "SoundDeviceKeeper.h"
 #include "WaveFile.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <dlfcn.h>
 #include <mutex>
@@ -360,8 +362,9 @@ std::vector<std::optional<TWave>> TOpenAlSound::Shared::loadEffects() {
         QFile file(effect.File);
         QString problem;
         std::optional<TWave> wave;
+        errno = 0;
         if (!file.open(QIODevice::ReadOnly))
-            problem = file.errorString();
+            problem = FileReason(file, errno);
         else
             wave = ReadWave(file.read(kLargestWaveData + 1024), &problem);
         if (!wave) unusable.append(QString("%1 (%2: %3)").arg(effect.Name, effect.File, problem));

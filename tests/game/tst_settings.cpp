@@ -148,6 +148,60 @@ class SettingsTest : public StrictTest {
         QVERIFY(!Settings.Muted());
         QCOMPARE(contents(home.Folder()), QByteArray("a file where the folder should be"));
     }
+
+    // A good file in a folder that cannot be written: it reads as it is, and each choice that
+    // cannot be saved says so once, never that the file cannot be read.
+    void readOnlyFolder() {
+        ConfigHome home;
+        WriteFile(home.File(), "[sound]\nmuted=false\n");
+        const QFile::Permissions readAndEnter =
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(home.Folder() + "/..", readAndEnter | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(home.Folder(), readAndEnter));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^morvane: cannot save the settings in .*/"
+                                                "morvane\\.conf \\(it cannot be written\\); "
+                                                "sound stays off for this session only$"));
+        {
+            WithoutRootPowers notRoot;
+            QVERIFY(!Settings.Muted());
+            Settings.SetMuted(true);
+            QVERIFY(Settings.Muted());
+            Settings.SetMuted(false);
+            QVERIFY(!Settings.Muted());
+            Settings.SetMuted(true);
+            QVERIFY(Settings.Muted());
+        }
+        QVERIFY(QFile::setPermissions(home.Folder(), readAndEnter | QFile::WriteOwner));
+        QCOMPARE(contents(home.File()), QByteArray("[sound]\nmuted=false\n"));
+        QCOMPARE(QDir(home.Folder()).entryList(QDir::Files), QStringList{"morvane.conf"});
+    }
+
+    // A damaged file in a folder that cannot be written stays as it is, and the line says why.
+    void damagedFileInAReadOnlyFolder() {
+        ConfigHome home;
+        const QByteArray damaged("[sound]\nmuted=banana\n");
+        WriteFile(home.File(), damaged);
+        const QFile::Permissions readAndEnter =
+            QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(home.Folder() + "/..", readAndEnter | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(home.Folder(), readAndEnter));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^morvane: .*/morvane\\.conf is damaged \\(sound/"
+                                                "muted is neither true nor false, not allowed to "
+                                                "write there\\) and cannot be kept aside; it is "
+                                                "left as it is and the settings hold for this "
+                                                "session only$"));
+        {
+            WithoutRootPowers notRoot;
+            QVERIFY(!Settings.Muted());
+            Settings.SetMuted(true);
+            QVERIFY(Settings.Muted());
+        }
+        QVERIFY(QFile::setPermissions(home.Folder(), readAndEnter | QFile::WriteOwner));
+        QCOMPARE(contents(home.File()), damaged);
+        QVERIFY(damagedCopies(home).isEmpty());
+    }
 };
 
 QTEST_MAIN(SettingsTest)
