@@ -15,35 +15,20 @@ void DeadlineQueue::Lane::grow() {
 
 TickHandle DeadlineQueue::Arm(TickClient *client, Duration period, TimePoint now) {
     assert(period > Duration::zero());
-    std::uint32_t slot;
-    if (free_.empty()) {
-        slot = std::uint32_t(slots_.size());
-        slots_.emplace_back();
-    } else {
-        slot = free_.back();
-        free_.pop_back();
-    }
-    Slot &s = slots_[slot];
-    s.client = client;
+    const TickHandle handle = slots_.Take(client);
+    Slot &s = slots_[handle.slot];
     s.period = period;
     s.lane = laneFor(period);
-    push({now + period, sequence_++, slot, s.generation}, s.lane);
-    ++armed_;
-    return {slot, s.generation};
+    push({now + period, sequence_++, handle.slot, handle.generation}, s.lane);
+    return handle;
 }
 
 void DeadlineQueue::Disarm(TickHandle handle) {
-    if (!Armed(handle)) return;
-    Slot &s = slots_[handle.slot];
-    s.client = nullptr;
-    if (++s.generation == 0) s.generation = 1; // 0 names no arming
-    free_.push_back(handle.slot);
-    --armed_;
+    slots_.Release(handle);
 }
 
 bool DeadlineQueue::Armed(TickHandle handle) const {
-    return handle && handle.slot < slots_.size() &&
-           slots_[handle.slot].generation == handle.generation;
+    return slots_.Live(handle);
 }
 
 std::optional<DeadlineQueue::TimePoint> DeadlineQueue::NextDue() {
@@ -83,8 +68,7 @@ DeadlineQueue::Head DeadlineQueue::earliest() {
                 head = {&lane.Front(), &lane};
         if (!heap_.empty() && (!head.entry || before(heap_.front(), *head.entry)))
             head = {&heap_.front(), nullptr};
-        if (!head.entry || slots_[head.entry->slot].generation == head.entry->generation)
-            return head;
+        if (!head.entry || slots_.Current(head.entry->slot, head.entry->generation)) return head;
         pop(head); // stale
     }
 }

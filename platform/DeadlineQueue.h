@@ -1,32 +1,16 @@
 #pragma once
 
+#include "TickSlots.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-// Something that ticks at its deadlines: a timer.
-class TickClient {
-  public:
-    virtual void Tick() = 0;
-
-  protected:
-    ~TickClient() = default;
-};
-
-// One arming of a repeating deadline; the default handle names none. Once the deadline is
-// disarmed its handle is stale: disarming it again does nothing, also after its slot serves
-// another deadline.
-struct TickHandle {
-    std::uint32_t slot = 0;
-    std::uint32_t generation = 0; // 0 in no arming
-    explicit operator bool() const { return generation != 0; }
-    friend bool operator==(const TickHandle &, const TickHandle &) = default;
-};
-
 // Repeating deadlines, the earliest first; equal deadlines in the order they were armed or
-// re-armed. It reads no clock and knows no toolkit: the caller says what time it is, from a
-// steady clock or from the virtual time of a game re-simulated.
+// re-armed: the scheduler's side of the order that TimerHost (Scheduler.h) states. It reads no
+// clock and knows no toolkit: the caller says what time it is (the scheduler: its timers'
+// virtual time).
 //
 // It keeps every deadline, however late the caller comes for them: late ticks all catch up, in
 // order. What a long stall does to the game is the caller's business (the scheduler pauses
@@ -50,7 +34,7 @@ class DeadlineQueue {
     void Disarm(TickHandle handle);
     bool Armed(TickHandle handle) const;
     // Deadlines armed right now.
-    int ArmedCount() const { return armed_; }
+    int ArmedCount() const { return slots_.Armed(); }
 
     // The earliest deadline, while any is armed.
     std::optional<TimePoint> NextDue();
@@ -131,8 +115,6 @@ class DeadlineQueue {
 
     std::vector<Lane> lanes_;
     std::vector<Entry> heap_;
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> free_;
+    TickSlots<Slot> slots_;
     std::uint64_t sequence_ = 0;
-    int armed_ = 0;
 };

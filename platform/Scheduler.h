@@ -41,12 +41,15 @@ class FrameClient {
     virtual std::chrono::nanoseconds FramePeriod() const = 0;
 };
 
-// Where a timer is armed while enabled, and who runs its ticks: the scheduler itself, or a
-// game re-simulated in virtual time. Timers live in virtual time: ticks run in the order of
-// their deadlines, equal deadlines in the order the timers were armed or last ticked, a
-// timer armed inside a tick starts from that tick's deadline, and timers armed while one
-// event is handled start together. So the order of the ticks depends on their schedule
-// alone, never on how late each ran or how long a handler took.
+// Where a timer is armed while enabled, and who runs its ticks: the scheduler itself (on its
+// DeadlineQueue), or a game re-simulated in virtual time (VirtualTimers). This is the one
+// statement of the order both keep, and replays depend on their agreeing:
+//
+// Timers live in virtual time: ticks run in the order of their deadlines, equal deadlines in
+// the order the timers were armed or last ticked, a timer armed inside a tick starts from
+// that tick's deadline, and timers armed while one event is handled start together. So the
+// order of the ticks depends on their schedule alone, never on how late each ran or how long
+// a handler took.
 class TimerHost {
   public:
     // Ticks the client every period (at least a millisecond) until the handle is disarmed.

@@ -6,31 +6,15 @@
 using namespace std::chrono_literals;
 
 TickHandle VirtualTimers::Arm(TickClient *client, std::chrono::milliseconds period) {
-    std::uint32_t slot;
-    if (free_.empty()) {
-        slot = std::uint32_t(slots_.size());
-        slots_.emplace_back();
-    } else {
-        slot = free_.back();
-        free_.pop_back();
-    }
-    Slot &s = slots_[slot];
-    s.client = client;
+    const TickHandle handle = slots_.Take(client);
+    Slot &s = slots_[handle.slot];
     s.period = std::max<Time>(period, 1ms);
-    push((firing_ ? *firing_ : now_) + s.period, {slot, s.generation});
-    ++armed_;
-    return {slot, s.generation};
+    push((firing_ ? *firing_ : now_) + s.period, {handle.slot, handle.generation});
+    return handle;
 }
 
 void VirtualTimers::Disarm(TickHandle handle) {
-    if (!handle || handle.slot >= slots_.size() ||
-        slots_[handle.slot].generation != handle.generation)
-        return;
-    Slot &s = slots_[handle.slot];
-    s.client = nullptr;
-    if (++s.generation == 0) s.generation = 1; // 0 names no arming
-    free_.push_back(handle.slot);
-    --armed_;
+    slots_.Release(handle);
 }
 
 void VirtualTimers::push(Time due, Entry e) {

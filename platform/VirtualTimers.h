@@ -8,12 +8,14 @@
 #include <vector>
 
 // Timers run by hand in virtual time, with no event loop: a game re-simulated as fast as the
-// machine allows. The order is the scheduler's: by deadline, equal deadlines in the order the
-// timers were armed or last ticked, and a timer armed inside a tick starts from that tick's
-// deadline. Deadlines fall on few instants (every ball ticks at multiples of 20 ms from the
-// start of its game, the clock at whole seconds), so they are kept in a short list of
-// instants, each with its ticks in order: a tick costs no heap and no comparison of lanes,
-// which makes a re-simulation of many balls faster than on the scheduler's deadline queue.
+// machine allows. Its ticks come in the order that TimerHost (Scheduler.h) states, the one the
+// scheduler's DeadlineQueue keeps: a replay is played again right only while the two agree, and
+// tst_deadline_queue drives both alike to check it.
+//
+// Deadlines fall on few instants (every ball ticks at multiples of 20 ms from the start of its
+// game, the clock at whole seconds), so they are kept in a short list of instants, each with
+// its ticks in order: a tick costs no heap and no comparison of lanes, which makes a
+// re-simulation of many balls faster than on the scheduler's deadline queue.
 class VirtualTimers : public TimerHost {
   public:
     using Time = std::chrono::nanoseconds; // since the start
@@ -29,7 +31,7 @@ class VirtualTimers : public TimerHost {
     void RunFound();
     // The deadline of the tick that ran last (0 before the first).
     Time Now() const { return now_; }
-    int Armed() const { return armed_; }
+    int Armed() const { return slots_.Armed(); }
 
   private:
     struct Entry {
@@ -44,16 +46,14 @@ class VirtualTimers : public TimerHost {
     struct Slot {
         TickClient *client = nullptr; // while armed
         Time period{};
-        std::uint32_t generation = 1; // 0 names no arming
+        std::uint32_t generation = 1;
     };
     void push(Time due, Entry e);
-    bool stale(const Entry &e) const { return slots_[e.slot].generation != e.generation; }
+    bool stale(const Entry &e) const { return !slots_.Current(e.slot, e.generation); }
 
     std::vector<Instant> instants_;         // by deadline
     std::vector<std::vector<Entry>> spare_; // emptied lists, kept for their memory
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> free_;
+    TickSlots<Slot> slots_;
     Time now_{0};
     std::optional<Time> firing_;
-    int armed_ = 0;
 };

@@ -1,7 +1,9 @@
 // The queue of deadlines behind every timer, on its own, in time that the test sets: the
 // earliest deadline first, equal deadlines in the order armed or re-armed, stale handles
-// harmless, and late deadlines all kept, in order. No Qt application: the queue needs none.
+// harmless, and late deadlines all kept, in order. And the re-simulation's VirtualTimers,
+// which must tick in the very order the queue does. No Qt application: neither needs one.
 #include "DeadlineQueue.h"
+#include "VirtualTimers.h"
 
 #include <QTest>
 #include <algorithm>
@@ -94,6 +96,101 @@ class Reference {
     }
     std::vector<Timer> timers_;
     std::uint64_t sequence_ = 0;
+};
+
+// The same timers on the scheduler's queue and on the re-simulation's VirtualTimers, told the
+// same things in the same order: what an event does between ticks, and what a tick does to
+// the timers while it runs. The queue is taken from as the scheduler does, the virtual timers
+// run as the re-simulation runs them.
+class Twins {
+  public:
+    // What the game does to one timer: arms it afresh (disarming it first if armed, as a
+    // timer whose interval changes does), or disarms it.
+    struct Change {
+        int id = -1;      // none
+        bool own = false; // made by a tick to its own timer, whatever id says
+        bool arm = false;
+        std::chrono::milliseconds period{};
+    };
+
+    explicit Twins(int timers)
+        : onQueue_(std::size_t(timers)), onVirtual_(std::size_t(timers)),
+          queueHandles_(std::size_t(timers)), virtualHandles_(std::size_t(timers)) {
+        for (int id = 0; id < timers; ++id) {
+            onQueue_[std::size_t(id)].id = id;
+            onVirtual_[std::size_t(id)] = {this, id};
+        }
+    }
+
+    // Between ticks: from the deadline of the last tick, the re-simulation's time of events.
+    void Outside(const Change &change) {
+        applyToQueue(change, queueNow_);
+        applyToVirtual(change);
+    }
+
+    // Runs the next tick on both, which makes `during` its change. Returns the timer that ticked on
+    // the queue and on the virtual timers, or -1.
+    std::pair<int, int> Tick(Change during) {
+        TimePoint due;
+        TickClient *client = queue.TakeDue(TimePoint::max(), &due);
+        const int onQueue = client ? static_cast<Client *>(client)->id : -1;
+        if (client) {
+            queueNow_ = due;
+            applyToQueue(resolve(during, onQueue), due);
+        }
+        ticked_ = -1;
+        during_ = during;
+        if (virtualTimers.NextDue()) virtualTimers.RunFound();
+        return {onQueue, ticked_};
+    }
+
+    std::optional<Duration> QueueNextDue() {
+        const std::optional<TimePoint> due = queue.NextDue();
+        return due ? std::optional<Duration>(*due - TimePoint{}) : std::nullopt;
+    }
+    Duration QueueNow() const { return queueNow_ - TimePoint{}; }
+    bool Armed(int id) const { return queue.Armed(queueHandles_[std::size_t(id)]); }
+
+    DeadlineQueue queue;
+    VirtualTimers virtualTimers;
+
+  private:
+    struct VirtualClient : TickClient {
+        Twins *twins = nullptr;
+        int id = 0;
+        VirtualClient() = default;
+        VirtualClient(Twins *t, int i) : twins(t), id(i) {}
+        void Tick() override {
+            twins->ticked_ = id;
+            twins->applyToVirtual(resolve(twins->during_, id));
+        }
+    };
+
+    static Change resolve(Change change, int ticking) {
+        if (change.own) change.id = ticking;
+        return change;
+    }
+    void applyToQueue(const Change &change, TimePoint from) {
+        if (change.id < 0) return;
+        TickHandle &handle = queueHandles_[std::size_t(change.id)];
+        queue.Disarm(handle);
+        if (change.arm) handle = queue.Arm(&onQueue_[std::size_t(change.id)], change.period, from);
+    }
+    void applyToVirtual(const Change &change) {
+        if (change.id < 0) return;
+        TickHandle &handle = virtualHandles_[std::size_t(change.id)];
+        virtualTimers.Disarm(handle);
+        if (change.arm)
+            handle = virtualTimers.Arm(&onVirtual_[std::size_t(change.id)], change.period);
+    }
+
+    std::vector<Client> onQueue_;
+    std::vector<VirtualClient> onVirtual_;
+    std::vector<TickHandle> queueHandles_;
+    std::vector<TickHandle> virtualHandles_;
+    TimePoint queueNow_{};
+    Change during_;
+    int ticked_ = -1;
 };
 
 using Order = std::vector<int>;
@@ -282,6 +379,66 @@ class DeadlineQueueTest : public QObject {
             QCOMPARE(c.queue.ArmedCount(), armed);
         }
         QVERIFY(taken > passes);
+    }
+    // Random armings, re-armings and disarmings between ticks and inside them (a tick often
+    // changing its own timer), also with more periods than the queue has lanes: the virtual
+    // timers of the re-simulation tick in exactly the queue's order, at the same deadlines.
+    void virtualTimersKeepTheQueuesOrder_data() {
+        QTest::addColumn<int>("timers");
+        QTest::addColumn<std::vector<int>>("periods"); // in milliseconds
+        QTest::addColumn<std::uint64_t>("seed");
+        QTest::addColumn<int>("ticks");
+        const std::vector<int> game{20, 1000};
+        const std::vector<int> many{20, 1000, 7, 3, 13, 50, 1, 20, 20, 20};
+        for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+            QTest::addRow("a game's periods, seed %llu", qulonglong(seed))
+                << 40 << game << seed << 20000;
+            QTest::addRow("ten periods, seed %llu", qulonglong(seed))
+                << 40 << many << seed << 20000;
+        }
+        QTest::newRow("a full table of balls") << 3002 << game << std::uint64_t(7) << 60000;
+    }
+    void virtualTimersKeepTheQueuesOrder() {
+        QFETCH(int, timers);
+        QFETCH(std::vector<int>, periods);
+        QFETCH(std::uint64_t, seed);
+        QFETCH(int, ticks);
+        std::mt19937_64 rng(seed);
+        const auto chance = [&rng](int percent) { return int(rng() % 100) < percent; };
+        // A change to a random timer, or (ownTimer) to the one ticking.
+        const auto change = [&](bool ownTimer) {
+            Twins::Change c;
+            c.own = ownTimer;
+            c.id = int(rng() % unsigned(timers));
+            c.arm = chance(70);
+            c.period = std::chrono::milliseconds(periods[rng() % periods.size()]);
+            return c;
+        };
+        Twins twins(timers);
+        for (int id = 0; id < timers; ++id) // the game starts: every timer armed together
+            twins.Outside(
+                {id, false, true, std::chrono::milliseconds(periods[rng() % periods.size()])});
+
+        int ran = 0;
+        for (int tick = 0; tick < ticks; ++tick) {
+            while (chance(timers > 100 ? 1 : 20)) // events between ticks
+                twins.Outside(change(false));
+            const std::optional<Duration> due = twins.QueueNextDue();
+            QCOMPARE(twins.virtualTimers.NextDue(), due);
+            if (!due) { // all disarmed: the game goes on with one timer armed afresh
+                twins.Outside(change(false));
+                continue;
+            }
+            QVERIFY(!twins.virtualTimers.RunNext(*due - 1ns)); // not due yet
+            Twins::Change during;
+            if (chance(timers > 100 ? 2 : 15)) during = change(chance(50));
+            const auto [onQueue, onVirtual] = twins.Tick(during);
+            QCOMPARE(onVirtual, onQueue);
+            QCOMPARE(twins.virtualTimers.Now(), twins.QueueNow());
+            QCOMPARE(twins.virtualTimers.Armed(), twins.queue.ArmedCount());
+            ++ran;
+        }
+        QVERIFY(ran > ticks / 2);
     }
 };
 
