@@ -1,22 +1,25 @@
-// A window of the game's platform layer on Wayland, which loses two allocations of its own on
-// purpose: one as the window shows, one at its first frame. Qt sets up EGL through Mesa as the
-// window shows, as it does for the game, so a run under the end-to-end tests' leak
-// suppressions tells whether those still let a leak of the program through.
-// Built only in the sanitizer build; wayland_planted_leak.sh runs it on its own weston.
+// A window of the game's platform layer on Wayland, which loses three allocations of its own
+// on purpose: as its window shows (inside QWidget::show, where Qt sets up EGL through Mesa as
+// it does for the game), at its first frame (from weston's expose, through Qt's event loop)
+// and as Qt's Wayland client takes its clipboard data. Run under the end-to-end tests' leak
+// suppressions, it tells whether those still let a leak of the program through, wherever in
+// Qt it is made. Built only in the sanitizer build; wayland_planted_leak.sh runs it on weston.
 #include "Application.h"
 #include "Form.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 // The sizes the test looks for in the leak report.
 constexpr std::size_t kLostAtShow = 3001;
 constexpr std::size_t kLostAtFirstFrame = 3002;
+constexpr std::size_t kLostInClipboard = 3003;
 
 // A volatile store the compiler must keep, then drop: nothing points at the block any more.
 char *volatile lastLost = nullptr;
@@ -40,19 +43,33 @@ bool MesaEglLoaded() {
         area[i] = 0;
 }
 
-class ProbeForm : public TForm {
+// Clipboard data that loses a block the first time Qt's Wayland client asks what it holds.
+class ProbeMimeData : public QMimeData {
   public:
-    using TForm::TForm;
-
-  protected:
-    // Inside QWidget::show, as the EGL set-up is.
-    void showEvent(QShowEvent *event) override {
-        if (!shown_) LoseOnPurpose(kLostAtShow);
-        shown_ = true;
-        TForm::showEvent(event);
+    bool hasFormat(const QString &mimeType) const override {
+        if (!asked_) LoseOnPurpose(kLostInClipboard);
+        asked_ = true;
+        return QMimeData::hasFormat(mimeType);
     }
 
-    // From weston's first expose, through Qt's event loop.
+  private:
+    mutable bool asked_ = false;
+};
+
+class ProbeForm : public TForm {
+  public:
+    explicit ProbeForm(QWidget *owner) : TForm(owner) { qApp->installEventFilter(this); }
+
+  protected:
+    // The window's own show, sent from within QWidget::show as Qt makes it visible.
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && watched->isWindowType() && !shown_) {
+            shown_ = true;
+            LoseOnPurpose(kLostAtShow);
+        }
+        return TForm::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent *event) override {
         TForm::paintEvent(event);
         if (painted_) return;
@@ -63,6 +80,12 @@ class ProbeForm : public TForm {
             QCoreApplication::exit(3);
             return;
         }
+        // Qt's Wayland clipboard frees the data it is given only from later versions on, not
+        // in 6.4; the application object frees what it leaves. Cleared at once, it holds none.
+        auto *data = new ProbeMimeData;
+        data->setParent(qApp);
+        QGuiApplication::clipboard()->setMimeData(data);
+        QGuiApplication::clipboard()->clear();
         QTimer::singleShot(0, this, &TForm::Close);
     }
 
