@@ -844,14 +844,15 @@ class MenuTest : public StrictTest {
         QFETCH(QString, how);
         StartedProgram program;
         QTimer::singleShot(0, program.menu, [&] {
-            if (how == "Exit after a game")
-                VisitPlayground(program.menu, [](TForm1 *form) { form->Close(); });
-            if (how == "close button")
+            if (how == "close button") {
                 program.menu->windowHandle()->close(); // as the frame's button asks
-            else if (how == "Ctrl+Q")
+            } else if (how == "Ctrl+Q") {
                 QTest::keyClick(program.menu, Qt::Key_Q, Qt::ControlModifier);
-            else
+            } else { // Exit, at once or once a visit to the playground is over
+                if (how == "Exit after a game")
+                    VisitPlayground(program.menu, [](TForm1 *form) { form->Close(); });
                 clickAt(program.menu, kOnExit);
+            }
         });
         const LoopGuard guard(std::chrono::seconds(10), [] { QCoreApplication::exit(99); });
         QCOMPARE(Application.Run(), 0);
