@@ -1,5 +1,6 @@
 // The playground's game flow through its real window events: starting, the clock,
-// losing by touch and by leaving, keys, the pointer marker, and the table's capacity.
+// losing by touch and by leaving (also by god mode switched off with the pointer out), keys,
+// the pointer marker, and the table's capacity.
 #include "TestSupport.h"
 
 #include "Effects.h"

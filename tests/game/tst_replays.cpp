@@ -1,10 +1,10 @@
 // Recorded games play again exactly: games played through the real playground, as a player
-// and the window system would (keys, leaving, a touch, god mode on and off, the colour flash,
-// ticks running late, a long stall, a pointer that never rests, a game closed mid-way, ticks
-// outside the schedule), are recorded, written, read back and re-simulated without drawing
-// and with it; each ends the same, with the same state at every second, and a replay drawn
-// shows the player's pictures. A replay claiming another game, and damaged recordings, are
-// caught.
+// and the window system would (keys, leaving, a touch, god mode on and off, also with the
+// pointer out, the colour flash, ticks running late, a long stall, a pointer that never
+// rests, a game closed mid-way, ticks outside the schedule), are recorded, written, read
+// back and re-simulated without drawing and with it; each ends the same, with the same state
+// at every second, and a replay drawn shows the player's pictures. A replay of the first
+// rules plays by them. A replay claiming another game, and damaged recordings, are caught.
 #include "ReplayMutator.h"
 #include "TestSupport.h"
 
