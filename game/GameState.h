@@ -18,6 +18,11 @@ struct TGameState {
     int Seconds = 0;
     bool HitPending = false;     // touched or left; the balls have not reacted yet
     bool LeftPlayground = false; // leaving raised HitPending, not a touch: a loss is by leaving
+    // The playground's last word on the pointer was that it left: no move or click since.
+    bool PointerOut = false;
+    // God mode switched off while the pointer is out loses as leaving would; not so under the
+    // older rules of some replays (Replay.h).
+    bool GodModeOffOutsideLoses = true;
     bool GodMode = false;
     bool GodModeUsed = false; // god mode was on at some moment of the running game
     bool RandomColours = false;

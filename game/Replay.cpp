@@ -546,7 +546,7 @@ TReplayFile ParseReplay(const QByteArray &bytes) {
         replay.SecondHashes.append(hash);
     }
     if (const QString problem = checkRecords(replay); !problem.isEmpty()) return damaged(problem);
-    if (replay.Rules != kReplayRules) {
+    if (replay.Rules != kReplayRules && replay.Rules != kFirstReplayRules) {
         file.kind = TReplayFile::OtherRules;
         file.problem = QString("it was played under the rules \"%1\", which this version of the "
                                "game does not know")

@@ -51,8 +51,12 @@
 
 // The rules a replay was played under. Whatever changes how a game plays from the same
 // inputs (the ball, the clock, the pointer test, the random numbers, the order of the ticks)
-// takes a new name here, and replays of older rules are refused by it.
-inline const QString kReplayRules = "morvane-1";
+// takes a new name here, and replays of older rules are refused by it, unless the game still
+// plays them as they were.
+inline const QString kReplayRules = "morvane-2";
+// The first rules, played as they were: god mode switched off with the pointer outside the
+// playground let the game go on until the pointer came back and left again.
+inline const QString kFirstReplayRules = "morvane-1";
 inline constexpr int kReplayFormat = 1;
 // The largest replay file read: about twenty hours of play with the pointer always moving.
 inline constexpr qint64 kLargestReplay = 64 * 1024 * 1024;

@@ -98,6 +98,7 @@ void TResimulation::start() {
     GameState.RandomColours = s.RandomColours;
     GameState.MarkerX = s.MarkerX;
     GameState.MarkerY = s.MarkerY;
+    GameState.GodModeOffOutsideLoses = replay_.Rules != kFirstReplayRules;
     form->NewGame();
     objects_ = GameState.BallCount;
     nextEvent();

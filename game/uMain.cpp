@@ -26,6 +26,7 @@ void TForm1::FormCreate(TObject *) {
 }
 
 void TForm1::FormClick(TObject *) {
+    GameState.PointerOut = false; // clicked on the playground
     NewGame();
 }
 
@@ -67,6 +68,8 @@ void TForm1::NewGame() {
     Outside->PlaySound(Effect::GameStart);
     GameState.HitPending = false;
     GameState.LeftPlayground = false;
+    // Started by a click on the playground; a replay starts from here too.
+    GameState.PointerOut = false;
     GameState.GodModeUsed = GameState.GodMode;
     for (int i = 0; i < TGameState::StartingBalls; ++i)
         AddBall();
@@ -107,10 +110,15 @@ void TForm1::FormMouseMove(TObject *, TShiftState, int X, int Y) {
                     Y + kMarkerHalfSize);
     GameState.MarkerX = X;
     GameState.MarkerY = Y;
+    GameState.PointerOut = false;
 }
 
 void TForm1::FormMouseLeave(TObject *) {
-    if (GameState.GodMode) return;
+    GameState.PointerOut = true;
+    if (!GameState.GodMode) PointerOutLoses();
+}
+
+void TForm1::PointerOutLoses() {
     if (!GameState.HitPending) GameState.LeftPlayground = true; // the first cause is the loss's
     GameState.HitPending = true;
 }
@@ -119,6 +127,11 @@ void TForm1::FormKeyPress(TObject *, QChar Key) {
     if (Key == QLatin1Char('g')) {
         GameState.GodMode = !GameState.GodMode;
         if (GameState.GodMode) GameState.GodModeUsed = true; // the running game no longer counts
+        // Out of god mode the pointer belongs on the playground, whether it left before or
+        // after. What the playground was told of it is in a replay; the pointer read now
+        // would not be.
+        else if (GameState.PointerOut && GameState.GodModeOffOutsideLoses)
+            PointerOutLoses();
     } else if (Key == QLatin1Char('c'))
         GameState.RandomColours = !GameState.RandomColours;
     Refresh();

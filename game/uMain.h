@@ -41,6 +41,7 @@ class TForm1 : public TForm {
 
   private:
     void AddBall();
+    void PointerOutLoses();
     void ReleaseBalls();
 
     const std::unique_ptr<Ui::TForm1> ui;

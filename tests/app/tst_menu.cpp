@@ -105,23 +105,10 @@ class StartedProgram {
     StartedProgram(const StartedProgram &) = delete;
     StartedProgram &operator=(const StartedProgram &) = delete;
 
-    // Clicks "Start A New Game" and, once the playground is open, runs inside the modal
-    // call. inside must close the playground.
-    void visitPlayground(const std::function<void(TForm1 *)> &inside,
-                         std::source_location where = std::source_location::current()) {
-        InsideModal<TForm1>([this] { clickAt(menu, kOnStart); }, inside, where);
-    }
-
     // One game of the given seconds from the menu, lost by leaving the playground; the
     // message is dismissed at once.
     void playGame(int seconds) {
-        MessageBoxCatcher messages;
-        visitPlayground([seconds](TForm1 *form) {
-            ClickPlayground(form);
-            PassSeconds(form, seconds);
-            LoseByLeaving(form);
-        });
-        if (messages.seen.size() != 1) qFatal("the %d-second game was not lost", seconds);
+        VisitPlayground(menu, [seconds](TForm1 *form) { PlayGame(form, seconds); });
     }
 
     TForm2 *menu;
@@ -156,7 +143,7 @@ class MenuTest : public StrictTest {
         // Every window shows it, the playgrounds too.
         QCOMPARE(QApplication::windowIcon().pixmap(64, 64).toImage(), picture);
         QCOMPARE(program.menu->windowIcon().pixmap(64, 64).toImage(), picture);
-        program.visitPlayground([&](TForm1 *form) {
+        VisitPlayground(program.menu, [&](TForm1 *form) {
             QCOMPARE(form->windowIcon().pixmap(64, 64).toImage(), picture);
             form->Close();
         });
@@ -296,7 +283,7 @@ class MenuTest : public StrictTest {
                 bool current = false, fresh = false, ownedByMenu = false;
                 bool shownModal = false, idle = false, centred = false, menuReacted = true;
             } seen;
-            program.visitPlayground([&](TForm1 *form) {
+            VisitPlayground(program.menu, [&](TForm1 *form) {
                 seen.form = form;
                 seen.current = GameState.Form1 == form;
                 seen.fresh = form != previous.data();
@@ -338,7 +325,7 @@ class MenuTest : public StrictTest {
         StartedProgram program;
         MessageBoxCatcher messages;
         bool playing = false;
-        program.visitPlayground([&](TForm1 *form) {
+        VisitPlayground(program.menu, [&](TForm1 *form) {
             ClickPlayground(form);
             playing = GameState.BallCount == 5;
             LoseByLeaving(form); // the balls notice; the playground closes
@@ -389,9 +376,9 @@ class MenuTest : public StrictTest {
         lines.append(shownBestTime(program.menu));
         program.playGame(15); // the best
         lines.append(shownBestTime(program.menu));
-        program.visitPlayground([](TForm1 *form) { form->Close(); }); // no game
+        VisitPlayground(program.menu, [](TForm1 *form) { form->Close(); }); // no game
         lines.append(shownBestTime(program.menu));
-        program.visitPlayground([](TForm1 *form) { // closed mid-game
+        VisitPlayground(program.menu, [](TForm1 *form) { // closed mid-game
             ClickPlayground(form);
             PassSeconds(form, 20);
             form->Close();
@@ -557,7 +544,7 @@ class MenuTest : public StrictTest {
         QVERIFY(!program.menu->LastGameLabel()->isVisible());
         // Two seconds in god mode, which no ball can end; the last game is kept all the same.
         MessageBoxCatcher messages;
-        program.visitPlayground([](TForm1 *form) {
+        VisitPlayground(program.menu, [](TForm1 *form) {
             ClickPlayground(form);
             QTest::keyClick(form, 'g');
             SchedulerTesting::AdvanceTime(2100);
@@ -608,7 +595,7 @@ class MenuTest : public StrictTest {
         QVERIFY(QTest::qWaitForWindowActive(program.menu));
         MessageBoxCatcher messages;
         bool playgroundTookTheFocus = false, playing = false;
-        program.visitPlayground([&](TForm1 *form) {
+        VisitPlayground(program.menu, [&](TForm1 *form) {
             playgroundTookTheFocus = QTest::qWaitForWindowActive(form);
             ClickPlayground(form);
             playing = GameState.BallCount == 5;
@@ -623,14 +610,14 @@ class MenuTest : public StrictTest {
 
     void godModeAndRandomColoursSurviveANewVisit() {
         StartedProgram program;
-        program.visitPlayground([](TForm1 *form) {
+        VisitPlayground(program.menu, [](TForm1 *form) {
             QTest::keyClick(form, 'g');
             QTest::keyClick(form, 'c');
             form->Close();
         });
         bool godMode = false, randomColours = false;
         QString caption;
-        program.visitPlayground([&](TForm1 *form) {
+        VisitPlayground(program.menu, [&](TForm1 *form) {
             godMode = GameState.GodMode;
             randomColours = GameState.RandomColours;
             caption = form->windowTitle();
@@ -697,7 +684,7 @@ class MenuTest : public StrictTest {
             else if (how == "click")
                 clickAt(program.menu, program.menu->SoundButton()->geometry().center());
             else
-                program.visitPlayground([](TForm1 *form) {
+                VisitPlayground(program.menu, [](TForm1 *form) {
                     QTest::keyClick(form, 'm');
                     form->Close();
                 });
@@ -722,7 +709,7 @@ class MenuTest : public StrictTest {
         SoundRecorder sound;
         MessageBoxCatcher messages;
         QList<QColor> repainted;
-        program.visitPlayground([&](TForm1 *form) {
+        VisitPlayground(program.menu, [&](TForm1 *form) {
             ClickPlayground(form);
             PassSeconds(form, 2);
             const TGameState before = GameState;
@@ -780,7 +767,7 @@ class MenuTest : public StrictTest {
         QList<int> prepared{sound.Prepared()};
         for (bool muted : {false, true}) {
             Sound.SetMuted(muted);
-            program.visitPlayground([](TForm1 *form) { form->Close(); });
+            VisitPlayground(program.menu, [](TForm1 *form) { form->Close(); });
             prepared.append(sound.Prepared());
         }
         QVERIFY(prepared[1] > prepared[0]);
@@ -857,14 +844,15 @@ class MenuTest : public StrictTest {
         QFETCH(QString, how);
         StartedProgram program;
         QTimer::singleShot(0, program.menu, [&] {
-            if (how == "Exit after a game")
-                program.visitPlayground([](TForm1 *form) { form->Close(); });
-            if (how == "close button")
+            if (how == "close button") {
                 program.menu->windowHandle()->close(); // as the frame's button asks
-            else if (how == "Ctrl+Q")
+            } else if (how == "Ctrl+Q") {
                 QTest::keyClick(program.menu, Qt::Key_Q, Qt::ControlModifier);
-            else
+            } else { // Exit, at once or once a visit to the playground is over
+                if (how == "Exit after a game")
+                    VisitPlayground(program.menu, [](TForm1 *form) { form->Close(); });
                 clickAt(program.menu, kOnExit);
+            }
         });
         const LoopGuard guard(std::chrono::seconds(10), [] { QCoreApplication::exit(99); });
         QCOMPARE(Application.Run(), 0);

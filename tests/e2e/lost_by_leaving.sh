@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A game lost by leaving the playground: once by moving out over the edge after the first
-# second, once by a jump of the pointer from the middle straight to a point outside.
+# second, once by a jump of the pointer from the middle straight to a point outside, and
+# once by switching god mode off with the pointer already outside.
 # shellcheck source=lib/all.sh
 source "$(dirname "$0")/lib/all.sh"
 e2e_begin lost_by_leaving 100
@@ -74,3 +75,21 @@ expect_loss_message 3
 step "Enter dismisses the message after the jump"
 dismiss_message
 expect_label_hover start "$LIME" "${START_LABEL_POINT[@]}"
+
+# God mode lets the pointer out; switched off out there it loses as leaving would, at once
+# and not when the pointer next comes back and leaves, and the replay says the same.
+step "in god mode the pointer goes out and the game goes on"
+open_playground
+start_game_in_god_mode $REST_X $REST_Y
+pointer_to $((PLAYGROUND_WIDTH + 150)) $REST_Y
+wait_for 4 "a second of play outside the playground" caption_at_least 1
+message_shown && fail "the game was lost in god mode"
+step "god mode switched off outside the playground loses"
+xdotool key g
+expect_loss_message 2
+VERIFIED=$("$MORVANE_BIN" --verify "$XDG_DATA_HOME/morvane/replays/last-game.morvane-replay" 2>&1) ||
+    fail "--verify refuses the game lost by god mode off outside: $VERIFIED"
+[[ $VERIFIED == "seconds=$SHOWN_SECONDS objects=5 ticks="* ]] ||
+    fail "--verify says \"$VERIFIED\" of a game lost at $SHOWN_SECONDS seconds"
+log "$VERIFIED"
+dismiss_message

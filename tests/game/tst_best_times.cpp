@@ -62,18 +62,6 @@ namespace {
 const char *const kMissing = "(missing)";
 const char kGarbage[] = "\x00\xff\xfe garbage {{{"; // a NUL byte first
 
-QList<int> range(int from, int downTo) {
-    QList<int> seconds;
-    for (int s = from; s >= downTo; --s)
-        seconds.append(s);
-    return seconds;
-}
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(kMissing);
-}
-
 // Files cannot grow past 512 bytes while it lives: the lock file (a hundred bytes or so)
 // still fits, a full table does not, and its write fails as on a full disk.
 class FullDisk {
@@ -117,7 +105,7 @@ QStringList snapshot(const QString &folder) {
                            .arg(entry.fileName())
                            .arg(entry.size())
                            .arg(entry.lastModified().toMSecsSinceEpoch())
-                           .arg(QString::fromLatin1(readAll(entry.filePath()).toHex())));
+                           .arg(QString::fromLatin1(ReadAll(entry.filePath(), kMissing).toHex())));
     return entries;
 }
 
@@ -184,8 +172,8 @@ class BestTimesTest : public StrictTest {
             << QList<int>{60, 55, 50, 45, 40, 35, 30, 30, 25, 20} << After::Written
             << QStringList{};
         QTest::newRow("full table, not among the ten best")
-            << Place::Normal << BestTimesText(range(100, 91)) << range(100, 91) << 0
-            << range(100, 91) << After::Unchanged << QStringList{};
+            << Place::Normal << BestTimesText(Range(100, 91)) << Range(100, 91) << 0
+            << Range(100, 91) << After::Unchanged << QStringList{};
         QTest::newRow("empty file")
             << Place::Normal << QByteArray() << QList<int>{} << 1 << QList<int>{30}
             << After::KeptAside << damaged("not JSON: .* at byte 0");
@@ -253,8 +241,8 @@ class BestTimesTest : public StrictTest {
             << QStringList{"^morvane: .*/best-times\\.json: ignored 6 entries with values out of "
                            "range and 0 beyond the ten best$"};
         QTest::newRow("thousands of entries")
-            << Place::Normal << BestTimesText(range(4999, 0)) << range(4999, 4990) << 0
-            << range(4999, 4990) << After::Unchanged
+            << Place::Normal << BestTimesText(Range(4999, 0)) << Range(4999, 4990) << 0
+            << Range(4999, 4990) << After::Unchanged
             << QStringList{"^morvane: .*/best-times\\.json: ignored 0 entries with values out of "
                            "range and 4990 beyond the ten best$"};
         QTest::newRow("read-only folder") << Place::ReadOnlyFolder << good << QList<int>{40, 20, 10}
@@ -380,14 +368,14 @@ class BestTimesTest : public StrictTest {
             if (place == Place::FileIsFolder)
                 QVERIFY(QFileInfo(path).isDir());
             else if (place == Place::FolderIsFile)
-                QCOMPARE(readAll(folder), QByteArray("not a folder"));
+                QCOMPARE(ReadAll(folder, kMissing), QByteArray("not a folder"));
             else
-                QCOMPARE(readAll(path), before);
+                QCOMPARE(ReadAll(path, kMissing), before);
             QVERIFY(aside.isEmpty());
             break;
         case After::KeptAside:
             QCOMPARE(aside.size(), 1);
-            QCOMPARE(readAll(folder + "/" + aside[0]), before);
+            QCOMPARE(ReadAll(folder + "/" + aside[0], kMissing), before);
             QCOMPARE(SecondsOf(ReadBestTimes(path).entries), QList<int>{30});
             break;
         }
@@ -742,7 +730,7 @@ class BestTimesTest : public StrictTest {
             QStringList kept;
             for (int seconds : SecondsOf(file.entries))
                 kept.append(QString::number(seconds));
-            QVERIFY2(SecondsOf(file.entries) == range(10, 1),
+            QVERIFY2(SecondsOf(file.entries) == Range(10, 1),
                      qPrintable(QString("round %1 kept %2").arg(round).arg(kept.join(' '))));
             QCOMPARE(leftovers(home.Folder()), QStringList{"replays"});
             // Each entry names its own replay, whole; the folder holds those and the last

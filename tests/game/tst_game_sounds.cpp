@@ -123,6 +123,7 @@ class GameSoundsTest : public StrictTest {
             QTest::keyClick(playground.form, 'g');
             LeavePlaygroundTo(playground.form, {-40, 100});
             playground.PointTo(191, 244);
+            QTest::mouseMove(playground.form, {191, 244}); // back, and the playground hears of it
             QTest::keyClick(playground.form, 'g');
         }
         MoveOntoPointer(GameState.Balls[1]);

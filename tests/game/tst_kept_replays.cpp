@@ -42,13 +42,6 @@ Q_DECLARE_METATYPE(Ends)
 Q_DECLARE_METATYPE(StoreTesting::Step)
 
 namespace {
-QList<int> range(int from, int downTo) {
-    QList<int> seconds;
-    for (int s = from; s >= downTo; --s)
-        seconds.append(s);
-    return seconds;
-}
-
 QString replaysFolder(const DataHome &home) {
     return home.Folder() + "/replays";
 }
@@ -56,11 +49,6 @@ QString replaysFolder(const DataHome &home) {
 QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                   QDir::Name);
-}
-
-QByteArray readAll(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A table of games of these seconds as the game leaves it: each entry names its replay, and
@@ -139,13 +127,13 @@ class KeptReplaysTest : public StrictTest {
         QTest::newRow("the first game")
             << Place::Normal << QList<int>{} << Ends::Counted << 30 << QList<int>{30} << true << "";
         QTest::newRow("the eleventh best takes the tenth's replay with it")
-            << Place::Normal << range(100, 91) << Ends::Counted << 150
-            << (QList<int>{150} + range(100, 92)) << true << "";
+            << Place::Normal << Range(100, 91) << Ends::Counted << 150
+            << (QList<int>{150} + Range(100, 92)) << true << "";
         QTest::newRow("not among the ten best: the last game only")
-            << Place::Normal << range(100, 91) << Ends::Counted << 30 << range(100, 91) << true
+            << Place::Normal << Range(100, 91) << Ends::Counted << 30 << Range(100, 91) << true
             << "";
         QTest::newRow("equal to the tenth: behind it, the last game only")
-            << Place::Normal << range(100, 91) << Ends::Counted << 91 << range(100, 91) << true
+            << Place::Normal << Range(100, 91) << Ends::Counted << 91 << Range(100, 91) << true
             << "";
         QTest::newRow("equal to one in the middle: both keep theirs")
             << Place::Normal << QList<int>{40, 30, 20} << Ends::Counted << 30
@@ -248,7 +236,7 @@ class KeptReplaysTest : public StrictTest {
         if (replaysKept) {
             QCOMPARE(last, folder + "/" + TKeptReplays::LastGameName);
             QCOMPARE(secondsOfReplay(last), seconds);
-            QCOMPARE(readAll(last), FormatReplay(replay));
+            QCOMPARE(ReadAll(last), FormatReplay(replay));
         } else {
             // The earlier game's replay is no longer the last game's.
             QCOMPARE(last, QString());
@@ -281,7 +269,7 @@ class KeptReplaysTest : public StrictTest {
             const QList<TBestTime> table = ReadBestTimes(home.File()).entries;
             entryWhileOpen = table.isEmpty() ? QString() : BestTimes.ReplayPath(table[0]);
             lastWhileOpen = BestTimes.LastGameReplayPath();
-            bytesWhileOpen = readAll(lastWhileOpen);
+            bytesWhileOpen = ReadAll(lastWhileOpen);
         };
         if (end == "god") QTest::keyClick(playground.form, 'g');
         ClickPlayground(playground.form);
@@ -298,11 +286,11 @@ class KeptReplaysTest : public StrictTest {
 
         const QString last = BestTimes.LastGameReplayPath();
         QCOMPARE(last, replaysFolder(home) + "/" + TKeptReplays::LastGameName);
-        QCOMPARE(readAll(last), FormatReplay(*played));
+        QCOMPARE(ReadAll(last), FormatReplay(*played));
         const QList<TBestTime> table = ReadBestTimes(home.File()).entries;
         QCOMPARE(table.size(), counted ? 1 : 0);
         if (counted) {
-            QCOMPARE(readAll(BestTimes.ReplayPath(table[0])), FormatReplay(*played));
+            QCOMPARE(ReadAll(BestTimes.ReplayPath(table[0])), FormatReplay(*played));
             QCOMPARE(entryWhileOpen, BestTimes.ReplayPath(table[0]));
         }
         if (end != "closed") {
@@ -399,8 +387,8 @@ class KeptReplaysTest : public StrictTest {
         QVERIFY(!written.entries[1].Replay.isEmpty());
         // Nothing the name pointed at was touched; the bait of the game's form, named by no
         // entry when the name was refused, went as a leftover.
-        QCOMPARE(readAll(home.Folder() + "/x"), bait);
-        QCOMPARE(readAll(folder + "/a/20260102-100000-40s-0123abcd.morvane-replay"), bait);
+        QCOMPARE(ReadAll(home.Folder() + "/x"), bait);
+        QCOMPARE(ReadAll(folder + "/a/20260102-100000-40s-0123abcd.morvane-replay"), bait);
         QCOMPARE(QFileInfo::exists(folder + "/20260102-100000-40s-0123abcd.morvane-replay"), taken);
     }
 
@@ -439,7 +427,7 @@ class KeptReplaysTest : public StrictTest {
         QFETCH(bool, tableWritten);
         DataHome home;
         const QString folder = replaysFolder(home);
-        const QList<TBestTime> old = keptTable(home, range(100, 91));
+        const QList<TBestTime> old = keptTable(home, Range(100, 91));
         OtherCopy copy({"--crash-after", step, "150"});
         const QString ended = copy.EndedWell(); // waits for its end, at most 10 s
         QVERIFY2(!ended.isEmpty() && !ended.startsWith("exit 4:") && ended != "it runs on",
@@ -448,7 +436,7 @@ class KeptReplaysTest : public StrictTest {
         const TBestTimesFile file = ReadBestTimes(home.File());
         QCOMPARE(file.kind, TBestTimesFile::Usable);
         QCOMPARE(SecondsOf(file.entries),
-                 tableWritten ? QList<int>{150} + range(100, 92) : range(100, 91));
+                 tableWritten ? QList<int>{150} + Range(100, 92) : Range(100, 91));
         for (const TBestTime &entry : file.entries)
             QVERIFY2(secondsOfReplay(folder + "/" + entry.Replay) == entry.Seconds,
                      qPrintable(entry.Replay));

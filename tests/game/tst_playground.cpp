@@ -1,6 +1,9 @@
 // The playground's game flow through its real window events: starting, the clock,
-// losing by touch and by leaving, keys, the pointer marker, and the table's capacity.
+// losing by touch and by leaving (also by god mode switched off with the pointer out), keys,
+// the pointer marker, and the table's capacity.
 #include "TestSupport.h"
+
+#include "Effects.h"
 
 #include <QEnterEvent>
 
@@ -230,6 +233,63 @@ class PlaygroundTest : public StrictTest {
         if (!godMode) QCOMPARE(messages.seen[0].text, QString("You managed it for 2sec ..."));
         QCOMPARE(SecondsOf(ReadBestTimes(home.File()).entries),
                  godMode ? QList<int>{} : QList<int>{2});
+    }
+
+    // Out of god mode the pointer belongs on the playground, whichever comes first: god mode
+    // switched off while the pointer is out loses the game as leaving would, and counts as a
+    // loss by leaving; once the pointer is back (a move, its coming in, a click), god mode
+    // goes off and the game plays on. The steps: g, a click, the pointer leaving, a move back
+    // in, the pointer coming in with no move (as on Wayland).
+    void godModeOffWithThePointerOutside_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("lost");
+        using L = QStringList;
+        QTest::newRow("out, then g off") << L{"g", "click", "leave", "g"} << true;
+        QTest::newRow("g on mid-game, out, then off") << L{"click", "g", "leave", "g"} << true;
+        QTest::newRow("g off and on again while out") << L{"g", "click", "leave", "g", "g"} << true;
+        QTest::newRow("back, out again, then g off")
+            << L{"g", "click", "leave", "move", "leave", "g"} << true;
+        QTest::newRow("back by a move, then g off")
+            << L{"g", "click", "leave", "move", "g"} << false;
+        QTest::newRow("back by coming in, then g off")
+            << L{"g", "click", "leave", "enter", "g"} << false;
+        QTest::newRow("back by a click, then g off")
+            << L{"g", "click", "leave", "click", "g"} << false;
+        QTest::newRow("never out") << L{"g", "click", "g"} << false;
+        QTest::newRow("g off while out before the game, forgotten by it")
+            << L{"g", "leave", "g", "move", "click"} << false;
+    }
+    void godModeOffWithThePointerOutside() {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, lost);
+        const DataHome home;
+        PlaygroundFixture playground;
+        MessageBoxCatcher messages;
+        SoundRecorder sounds;
+        TForm1 *form = playground.form;
+        const QPoint back(100, 420); // away from where a ball could catch it in a few ticks
+        for (const QString &step : steps) {
+            if (step == "g") QTest::keyClick(form, 'g');
+            if (step == "click") ClickPlayground(form, back);
+            if (step == "leave") LeavePlaygroundTo(form, {-40, 100});
+            if (step == "move") {
+                MovePointerTo(form, back);
+                QTest::mouseMove(form, back);
+            }
+            if (step == "enter") {
+                MovePointerTo(form, back);
+                QEnterEvent enter(back, back, form->mapToGlobal(back));
+                QApplication::sendEvent(form, &enter);
+            }
+        }
+        QCOMPARE(GameState.HitPending, lost);
+        SchedulerTesting::AdvanceTime(40);
+        QCOMPARE(messages.seen.size(), lost ? 1 : 0);
+        QCOMPARE(GameState.BallCount, lost ? 0 : 5);
+        if (lost) QCOMPARE(sounds.Played().last(), Effect::LostByLeaving);
+        // God mode was on in the game: it never counts.
+        QCOMPARE(BestTimes.Recorded(), 0);
+        QCOMPARE(ReadBestTimes(home.File()).kind, TBestTimesFile::Missing);
     }
 
     void leavingWhileIdleIsForgottenByTheNextGame() {

@@ -22,11 +22,7 @@ void typeKeys(TForm1 *form, const QString &keys) {
 // its result took.
 int playGame(int seconds) {
     PlaygroundFixture playground;
-    MessageBoxCatcher messages;
-    ClickPlayground(playground.form);
-    PassSeconds(playground.form, seconds);
-    LoseByLeaving(playground.form);
-    if (messages.seen.size() != 1) qFatal("the %d-second game was not lost", seconds);
+    PlayGame(playground.form, seconds);
     return BestTimes.LastRank();
 }
 

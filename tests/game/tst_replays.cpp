@@ -1,10 +1,10 @@
 // Recorded games play again exactly: games played through the real playground, as a player
-// and the window system would (keys, leaving, a touch, god mode on and off, the colour flash,
-// ticks running late, a long stall, a pointer that never rests, a game closed mid-way, ticks
-// outside the schedule), are recorded, written, read back and re-simulated without drawing
-// and with it; each ends the same, with the same state at every second, and a replay drawn
-// shows the player's pictures. A replay claiming another game, and damaged recordings, are
-// caught.
+// and the window system would (keys, leaving, a touch, god mode on and off, also with the
+// pointer out, the colour flash, ticks running late, a long stall, a pointer that never
+// rests, a game closed mid-way, ticks outside the schedule), are recorded, written, read
+// back and re-simulated without drawing and with it; each ends the same, with the same state
+// at every second, and a replay drawn shows the player's pictures. A replay of the first
+// rules plays by them. A replay claiming another game, and damaged recordings, are caught.
 #include "ReplayMutator.h"
 #include "TestSupport.h"
 
@@ -21,7 +21,20 @@ using namespace std::chrono_literals;
 namespace {
 // One step of a scripted game. Points are in the playground's client coordinates.
 struct Act {
-    enum Kind { Click, Wait, Late, Key, Move, Sweep, OntoBall, Leave, Close, Seconds, TickBall };
+    enum Kind {
+        Click,
+        Wait,
+        Late,
+        Key,
+        Move,
+        Sweep,
+        OntoBall,
+        Leave,
+        Close,
+        Seconds,
+        TickBall,
+        FirstRules
+    };
     Kind kind;
     int a = 0, b = 0;
 };
@@ -61,6 +74,10 @@ Act seconds(int n) {
 }
 Act tickBall(int i) {
     return {Act::TickBall, i};
+}
+// The game is played under the first rules, as by an older version of the game.
+Act firstRules() {
+    return {Act::FirstRules};
 }
 
 void movePointer(TForm1 *form, QPoint to) {
@@ -126,6 +143,9 @@ Played play(const Script &script, std::uint64_t seed) {
             if (GameState.BallCount > 0)
                 Tick(GameState.Balls[std::size_t(act.a % GameState.BallCount)]);
             break;
+        case Act::FirstRules:
+            GameState.GodModeOffOutsideLoses = false;
+            break;
         }
     }
     if (playground.form && GameState.BallCount != 0) CloseByFrame(playground.form);
@@ -177,6 +197,18 @@ class ReplaysTest : public StrictTest {
             << Script{click(),    key('g'),       wait(3000), ontoBall(1), ontoBall(3), leave(),
                       wait(2000), move(191, 244), key('g'),   wait(200),   leave()}
             << int(TGameEnd::Lost) << 5;
+        // Out of god mode the pointer belongs on the playground: god mode switched off while
+        // it is out loses as leaving would; back in first, the game plays on.
+        QTest::newRow("god mode off with the pointer out")
+            << Script{key('g'), click(), wait(1200), leave(), wait(900), key('g'), wait(40)}
+            << int(TGameEnd::Lost) << 2;
+        QTest::newRow("god mode off and on again with the pointer out")
+            << Script{key('g'), click(), wait(1200), leave(), key('g'), key('g'), wait(40)}
+            << int(TGameEnd::Lost) << 1;
+        QTest::newRow("god mode off with the pointer back")
+            << Script{key('g'),       click(),  leave(),  wait(900),
+                      move(100, 420), key('g'), wait(40), closeFrame()}
+            << int(TGameEnd::Closed) << 0;
         QTest::newRow("the colour flash and a new ball")
             << Script{key('g'), key('c'),  click(),  wait(6100),
                       key('c'), wait(300), key('g'), leave()}
@@ -227,6 +259,30 @@ class ReplaysTest : public StrictTest {
         // silent, drawn or not.
         QVERIFY(played.sounds.startsWith(Effect::GameStart));
         QCOMPARE(sounds.Played(), QStringList{});
+    }
+
+    // A replay of the first rules plays again by them: god mode switched off with the pointer
+    // out let the game go on. Named by today's rules, the same inputs lose at that key.
+    void aReplayOfTheFirstRulesPlaysByThem() {
+        const Played played = play({firstRules(), key('g'), click(), wait(1200), leave(), wait(900),
+                                    key('g'), wait(1500), closeFrame()},
+                                   17);
+        TReplay first = played.replay;
+        QCOMPARE(first.Result.End, TGameEnd::Closed);
+        QCOMPARE(first.Result.Seconds, 3);
+        first.Rules = kFirstReplayRules;
+        const TReplayFile file = ParseReplay(FormatReplay(first));
+        QCOMPARE(file.kind, TReplayFile::Usable);
+        const QString replayed = resimulate(file.replay, false);
+        QVERIFY2(replayed.isEmpty(), qPrintable(replayed));
+
+        TReplay today = first;
+        today.Rules = kReplayRules;
+        TResimulation game(today);
+        game.RunToEnd();
+        QVERIFY(!game.Matches());
+        QVERIFY2(game.Divergence().startsWith("the game was lost at second 2"),
+                 qPrintable(game.Divergence()));
     }
 
     // The picture: a replay drawn from its start shows at chosen moments, pixel for pixel,

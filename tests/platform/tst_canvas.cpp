@@ -1,48 +1,18 @@
 // Drawing on a form's canvas: the raster rule, outline and fill, text on the brush
-// colour, and the wipe to the form's colour; and how drawings reach the window: exactly, at
-// any scale factor, paced for movement and at once for input.
+// colour, and the wipe to the form's colour; and that drawings reach the window exactly, at
+// any scale factor. How fast they reach it is tst_pacing's.
 #include "Form.h"
 
+#include "SilverForm.h"
 #include "TestSupport.h"
-#include "Timer.h"
 
-#include <QAbstractEventDispatcher>
 #include <QTest>
 #include <functional>
 
 using namespace std::chrono_literals;
 
 namespace {
-// A bare silver form, small enough to compare pixel by pixel.
-struct SilverForm : TForm {
-    SilverForm() {
-        SetClientWidth(100);
-        SetClientHeight(80);
-        SetColor(clSilver);
-    }
-};
-
 constexpr qreal kFactors[] = {1, 1.25, 1.5, 2, 3};
-
-// Shows the form on the screen of that scale factor.
-void showOn(TForm &form, qreal factor) {
-    QScreen *screen = ScreenScaledBy(factor);
-    form.setScreen(screen);
-    form.move(screen->geometry().topLeft() + QPoint(40, 40));
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) qFatal("the form was never shown");
-}
-
-// Long enough for any frame asked for now to be shown.
-std::chrono::nanoseconds frameTime(const TForm &form) {
-    return form.FramePeriod() + 1ms;
-}
-
-void drawBox(TForm &form, QPoint at, TColor fill) {
-    form.Canvas->Pen.Color = clBlack;
-    form.Canvas->Brush.Color = fill;
-    form.Canvas->Rectangle(at.x(), at.y(), at.x() + 10, at.y() + 10);
-}
 
 // Drawing sequences as the game makes them; frame() lets a frame be shown.
 using Frame = std::function<void()>;
@@ -186,7 +156,7 @@ class CanvasTest : public StrictTest {
         form.Canvas->SetDiscarding(true);
         form.SetClientWidth(1000);
         form.SetClientHeight(900);
-        drawBox(form, {5, 5}, clRed);
+        DrawBox(form, {5, 5}, clRed);
         const long clears = form.Canvas->Clears();
         form.Canvas->SetDiscarding(false);
         QCOMPARE(form.Canvas->Clears(), clears);
@@ -198,7 +168,7 @@ class CanvasTest : public StrictTest {
                 other += (image.pixel(x, y) & 0xFFFFFF) != 0xC0C0C0;
         QCOMPARE(other, 0);
         // Drawing goes on as ever from there.
-        drawBox(form, {5, 5}, clRed);
+        DrawBox(form, {5, 5}, clRed);
         QCOMPARE(QColor(image.pixel(8, 8)), QColor(Qt::red));
     }
 
@@ -406,11 +376,11 @@ class CanvasTest : public StrictTest {
         QFETCH(int, sequence);
         ManualClock clock;
         SilverForm form;
-        showOn(form, factor);
+        ShowOn(form, factor);
         QCOMPARE(form.devicePixelRatioF(), factor);
         kSequences[sequence].draw(*form.Canvas,
-                                  [&] { SchedulerTesting::AdvanceTime(frameTime(form)); });
-        SchedulerTesting::AdvanceTime(frameTime(form));
+                                  [&] { SchedulerTesting::AdvanceTime(FrameTime(form)); });
+        SchedulerTesting::AdvanceTime(FrameTime(form));
         const QString difference = SurfaceDifferences(WindowSurface(&form), form.Canvas->Image());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
@@ -418,147 +388,14 @@ class CanvasTest : public StrictTest {
     void drawingsAreShownOnTheWindow() {
         ManualClock clock;
         SilverForm form;
-        showOn(form, 1);
+        ShowOn(form, 1);
         form.Canvas->Pen.Color = clBlack;
         form.Canvas->Brush.Color = clLime;
         form.Canvas->Rectangle(40, 30, 60, 50);
         const long before = form.FramesPresented();
-        SchedulerTesting::AdvanceTime(frameTime(form));
+        SchedulerTesting::AdvanceTime(FrameTime(form));
         QCOMPARE(form.FramesPresented(), before + 1);
         QCOMPARE(WindowSurface(&form).pixelColor(50, 40), QColor(0, 255, 0));
-    }
-
-    // Movement is shown at the display's pace: a drawing right after a frame waits for the
-    // next refresh.
-    void movementFramesArePaced() {
-        ManualClock clock;
-        SilverForm form;
-        showOn(form, 1);
-        QCOMPARE(form.FramePeriod(), std::chrono::nanoseconds(16'666'667)); // a 60 Hz screen
-        drawBox(form, {10, 10}, clLime);
-        SchedulerTesting::AdvanceTime(0ms); // shown now: the last frame was long ago
-        const long before = form.FramesPresented();
-
-        drawBox(form, {30, 30}, clRed);
-        SchedulerTesting::AdvanceTime(form.FramePeriod() - 2ms);
-        QCOMPARE(form.FramesPresented(), before);
-        QCOMPARE(WindowSurface(&form).pixelColor(35, 35), QColor(0xc0, 0xc0, 0xc0));
-        SchedulerTesting::AdvanceTime(2ms);
-        QCOMPARE(form.FramesPresented(), before + 1);
-        QCOMPARE(WindowSurface(&form).pixelColor(35, 35), QColor(255, 0, 0));
-    }
-
-    // What the player's input draws is shown as soon as the waiting events are handled, in
-    // one frame however many there were, and before a tick of the same pass draws over it.
-    void inputIsShownAtOnceInOneFrame() {
-        ManualClock clock;
-        SilverForm form;
-        showOn(form, 1);
-        QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
-            drawBox(form, {x, y}, clRed);
-        });
-        SchedulerTesting::AdvanceTime(frameTime(form));
-        const long before = form.FramesPresented();
-        for (int i = 0; i < 1000; ++i)
-            QTest::mouseMove(&form, {10 + i % 70, 10 + i % 50});
-        QCOMPARE(form.FramesPresented(), before); // nothing shown while events are handled
-        SchedulerTesting::AdvanceTime(0ms);
-        QCOMPARE(form.FramesPresented(), before + 1);
-        QCOMPARE(WindowSurface(&form).pixelColor(999 % 70 + 15, 999 % 50 + 15), QColor(255, 0, 0));
-    }
-
-    // Input does not wait for the movement drawn since the last frame: that keeps its pace.
-    void inputGoesOutAheadOfMovement() {
-        ManualClock clock;
-        SilverForm form;
-        showOn(form, 1);
-        QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
-            drawBox(form, {x, y}, clRed);
-        });
-        SchedulerTesting::AdvanceTime(0ms); // the last frame is now
-        drawBox(form, {10, 10}, clLime);    // movement
-        QTest::mouseMove(&form, {60, 50});
-        SchedulerTesting::AdvanceTime(0ms);
-        QCOMPARE(WindowSurface(&form).pixelColor(65, 55), QColor(255, 0, 0));
-        QCOMPARE(WindowSurface(&form).pixelColor(15, 15), QColor(0xc0, 0xc0, 0xc0));
-        SchedulerTesting::AdvanceTime(form.FramePeriod());
-        QCOMPARE(WindowSurface(&form).pixelColor(15, 15), QColor(0, 255, 0));
-    }
-
-    void inputIsShownBeforeTheTicksOfThePass() {
-        ManualClock clock;
-        SilverForm form;
-        showOn(form, 1);
-        QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
-            drawBox(form, {x, y}, clRed);
-        });
-        TTimer tick;
-        tick.SetInterval(20);
-        QColor shownAtTick;
-        tick.OnTimer = [&](TObject *) {
-            shownAtTick = WindowSurface(&form).pixelColor(45, 45);
-            drawBox(form, {40, 40}, clLime); // over the input's drawing
-        };
-        SchedulerTesting::AdvanceTime(19ms);
-        QTest::mouseMove(&form, {40, 40});
-        SchedulerTesting::AdvanceTime(1ms); // the tick's pass
-        QCOMPARE(shownAtTick, QColor(255, 0, 0));
-    }
-
-    // An input handler may open a modal loop, a window or a message. The ticks that run in
-    // that loop answer no input: what they draw keeps the display's pace, also when more
-    // input comes to the form meanwhile. What the handler draws once the loop has returned
-    // answers its input again and is shown at once.
-    void ticksInALoopOpenedByInputArePaced() {
-        ManualClock clock;
-        SilverForm form, dialog;
-        showOn(form, 1);
-        SchedulerTesting::AdvanceTime(1s); // the last frame is long ago
-        TTimer tick;
-        tick.SetInterval(10); // closer together than frames
-        int ticks = 0;
-        tick.OnTimer = [&](TObject *) { drawBox(form, {10 + 20 * ticks++, 10}, clLime); };
-        QObject::connect(&form, &TForm::OnClick, [&] {
-            dialog.ShowModal();
-            drawBox(form, {60, 50}, clRed);
-        });
-        const auto shown = [&](QPoint at) {
-            return WindowSurface(&form).pixelColor(at + QPoint(5, 5));
-        };
-        const QColor silver(0xc0, 0xc0, 0xc0), lime(0, 255, 0), red(255, 0, 0);
-
-        InsideModal<TForm>(
-            [&] {
-                QTest::mouseClick(&form, Qt::LeftButton, {}, {5, 70});
-            },
-            [&](TForm *modal) {
-                SchedulerTesting::AdvanceTime(10ms); // shown with its tick
-                QCOMPARE(shown({10, 10}), lime);
-                SchedulerTesting::AdvanceTime(10ms); // 10 ms after that frame
-                SendLeave(&form);                    // input that draws nothing
-                SchedulerTesting::AdvanceTime(0ms);
-                QCOMPARE(shown({30, 10}), silver); // the second tick waits for its frame
-                SchedulerTesting::AdvanceTime(form.FramePeriod() - 10ms);
-                QCOMPARE(shown({30, 10}), lime);
-                modal->Close();
-            });
-        SchedulerTesting::AdvanceTime(0ms);
-        QCOMPARE(shown({60, 50}), red);
-    }
-
-    // Outside the tests the loop shows input when it is about to sleep, without a wakeup of
-    // its own for the frame.
-    void inputIsShownBeforeTheLoopSleeps() {
-        SilverForm form;
-        showOn(form, 1);
-        QObject::connect(&form, &TForm::OnMouseMove, [&](TObject *, TShiftState, int x, int y) {
-            drawBox(form, {x, y}, clRed);
-        });
-        QTest::mouseMove(&form, {50, 40});
-        const long before = form.FramesPresented();
-        emit QAbstractEventDispatcher::instance()->aboutToBlock();
-        QCOMPARE(form.FramesPresented(), before + 1);
-        QCOMPARE(WindowSurface(&form).pixelColor(55, 45), QColor(255, 0, 0));
     }
 };
 

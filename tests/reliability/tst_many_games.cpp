@@ -42,13 +42,6 @@ void playOneGame(TForm1 *form, int game) {
     else
         LoseByTouch(GameState.Balls[std::size_t(game % GameState.BallCount)]);
 }
-
-// Opens a playground from the menu, as "Start A New Game" does, and runs `inside` in its
-// modal loop; returns when the playground has closed.
-void visitPlayground(TForm2 &menu, const std::function<void(TForm1 *)> &inside,
-                     std::source_location where = std::source_location::current()) {
-    InsideModal<TForm1>([&] { QTest::mouseClick(menu.Label1(), Qt::LeftButton); }, inside, where);
-}
 } // namespace
 
 class ManyGamesTest : public StrictTest {
@@ -66,7 +59,7 @@ class ManyGamesTest : public StrictTest {
             int balls = -1, seconds = -1, armed = -1;
             bool visible = true, clock = true;
         } closed;
-        visitPlayground(menu, [&](TForm1 *form) {
+        VisitPlayground(&menu, [&](TForm1 *form) {
             startInTheMiddle(form);
             QTest::keyClick(form, 'g');
             SchedulerTesting::AdvanceTime(7000);
@@ -87,7 +80,7 @@ class ManyGamesTest : public StrictTest {
         // The next playground starts a game as usual.
         int balls = 0;
         QString caption;
-        visitPlayground(menu, [&](TForm1 *form) {
+        VisitPlayground(&menu, [&](TForm1 *form) {
             startInTheMiddle(form);
             balls = GameState.BallCount;
             SchedulerTesting::AdvanceTime(1000);
@@ -109,7 +102,7 @@ class ManyGamesTest : public StrictTest {
         MessageBoxCatcher messages;
         qint64 warm = 0, last = 0;
         for (int game = 1; game <= kGames; ++game) {
-            visitPlayground(menu, [game](TForm1 *form) { playOneGame(form, game); });
+            VisitPlayground(&menu, [game](TForm1 *form) { playOneGame(form, game); });
             QCOMPARE(messages.seen.size(), game);
             QVERIFY(messages.seen.last().text.startsWith("You managed it for "));
             QCoreApplication::processEvents(); // what the menu's loop does next

@@ -5,6 +5,7 @@
 #include "Mouse.h"
 #include "Random.h"
 #include "Settings.h"
+#include "uMenue.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -173,10 +174,22 @@ void WriteFile(const QString &path, const QByteArray &bytes) {
         qFatal("cannot write %s", qPrintable(path));
 }
 
+QByteArray ReadAll(const QString &path, const QByteArray &unreadable) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : unreadable;
+}
+
 QList<int> SecondsOf(const QList<TBestTime> &table) {
     QList<int> seconds;
     for (const TBestTime &result : table)
         seconds.append(result.Seconds);
+    return seconds;
+}
+
+QList<int> Range(int from, int downTo) {
+    QList<int> seconds;
+    for (int s = from; s >= downTo; --s)
+        seconds.append(s);
     return seconds;
 }
 
@@ -372,6 +385,24 @@ void LoseByLeaving(TForm1 *form) {
 void LoseByTouch(TKugel *ball) {
     MoveOntoPointer(ball);
     SchedulerTesting::AdvanceTime(40);
+}
+
+void PlayGame(TForm1 *form, int seconds) {
+    MessageBoxCatcher messages;
+    ClickPlayground(form);
+    PassSeconds(form, seconds);
+    LoseByLeaving(form);
+    if (messages.seen.size() != 1) qFatal("the %d-second game was not lost", seconds);
+}
+
+void VisitPlayground(TForm2 *menu, const std::function<void(TForm1 *)> &inside,
+                     std::source_location where) {
+    const auto open = [menu] {
+        const QPoint onStart = menu->Label1()->geometry().center();
+        QTest::mouseMove(menu->windowHandle(), onStart);
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, onStart);
+    };
+    InsideModal<TForm1>(open, inside, where);
 }
 
 QList<TKugel *> CurrentBalls() {

@@ -21,6 +21,7 @@
 #include <source_location>
 
 class QMessageBox;
+class TForm2;
 
 // Base of the game's test suites: any warning fails the test that printed it. A handler
 // bound by a wrong name in a window description only warns at run time. Every suite keeps
@@ -152,8 +153,12 @@ void StartLikeTheProgram();
 QByteArray BestTimesText(const QList<int> &seconds, const QByteArray &version = "1");
 // Writes a file, making its folder first.
 void WriteFile(const QString &path, const QByteArray &bytes);
+// The bytes of a file; `unreadable` when it cannot be read (missing, a folder).
+QByteArray ReadAll(const QString &path, const QByteArray &unreadable = {});
 // The seconds of a table's results, in its order.
 QList<int> SecondsOf(const QList<TBestTime> &table);
+// The seconds from `from` down to `downTo`, both included: a table's order.
+QList<int> Range(int from, int downTo);
 
 // Another copy of the game as far as the best times go: a process of its own
 // (best_times_writer, which says how to run it) on the current data folder.
@@ -270,6 +275,12 @@ void InsideModal(const std::function<void()> &open, const std::function<void(Win
     open();
 }
 
+// Clicks the menu's "Start A New Game" as the window system delivers a click, so that a
+// window blocked by a modal one does not get it, and once the playground is open runs
+// `inside` in its modal loop; returns when the playground has closed. `inside` must close it.
+void VisitPlayground(TForm2 *menu, const std::function<void(TForm1 *)> &inside,
+                     std::source_location where = std::source_location::current());
+
 // What a player and the window system do to the playground.
 
 // Its client area, as its window description gives it, and the middle of that.
@@ -298,6 +309,9 @@ void MoveOntoPointer(TKugel *ball);
 void LoseByLeaving(TForm1 *form);
 // A ball moves onto the pointer, and the game is lost at its next tick unless god mode is on.
 void LoseByTouch(TKugel *ball);
+// One game of the given seconds on an idle playground, lost by leaving it; the message is
+// dismissed at once. The suite ends unless the game was lost.
+void PlayGame(TForm1 *form, int seconds);
 // The balls of the running game, in order of creation; none while no game runs.
 QList<TKugel *> CurrentBalls();
 
