@@ -127,6 +127,16 @@ class StartedProgram {
     TForm2 *menu;
 };
 
+// A window as assistive technology reads it: its role and its name.
+QString readByAssistiveTechnology(QWidget *window) {
+    const QAccessibleInterface *a = QAccessible::queryAccessibleInterface(window);
+    if (!a) return "(nothing)";
+    const QString role = a->role() == QAccessible::Window   ? "frame"
+                         : a->role() == QAccessible::Dialog ? "dialog"
+                                                            : QString("role %1").arg(a->role());
+    return role + ": " + a->text(QAccessible::Name);
+}
+
 // The best-time line as the player sees it: empty when it is hidden.
 QString shownBestTime(const TForm2 *menu) {
     return menu->BestTimeLabel()->isVisible() ? menu->BestTimeLabel()->text() : QString();
@@ -547,6 +557,50 @@ class MenuTest : public StrictTest {
         const LoopGuard guard(std::chrono::seconds(10), [] { QCoreApplication::exit(99); });
         QCOMPARE(Application.Run(), 0);
         QVERIFY(!program.menu->isVisible());
+    }
+
+    // Every window reads as a window named by its caption, also as the caption changes: the
+    // menu as the program's frame, the windows it opens as its dialogs.
+    void windowsAreFramesAndDialogsForAssistiveTechnology() {
+        DataHome home;
+        StartedProgram program;
+        QCOMPARE(readByAssistiveTechnology(program.menu),
+                 QString("frame: Morvane, a little mouse-ability-game"));
+        QStringList playground, table, viewer;
+        MessageBoxCatcher messages;
+        program.visitPlayground([&](TForm1 *form) {
+            playground.append(readByAssistiveTechnology(form));
+            ClickPlayground(form);
+            QTest::keyClick(form, 'g');
+            SchedulerTesting::AdvanceTime(1000);
+            playground.append(readByAssistiveTechnology(form));
+            SchedulerTesting::AdvanceTime(1100);
+            playground.append(readByAssistiveTechnology(form));
+            QTest::keyClick(form, 'g');
+            LoseByLeaving(form);
+        });
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(playground,
+                 (QStringList{"dialog: Click on Playground to start !",
+                              "dialog: Time: 1sec Objects: 5", "dialog: Time: 2sec Objects: 5"}));
+        InsideModal<TBestTimesForm>(
+            [&] { QTest::keyClick(program.menu, Qt::Key_H, Qt::ControlModifier); },
+            [&](TBestTimesForm *window) {
+                table.append(readByAssistiveTechnology(window));
+                window->Close();
+            });
+        QCOMPARE(table, QStringList{"dialog: Best times"});
+        InsideModal<TReplayViewer>(
+            [&] { clickAt(program.menu, program.menu->LastGameLabel()->geometry().center()); },
+            [&](TReplayViewer *window) {
+                viewer.append(readByAssistiveTechnology(window));
+                QTest::keyClick(window, Qt::Key_Right);
+                viewer.append(readByAssistiveTechnology(window));
+                window->Close();
+            });
+        QCOMPARE(viewer, (QStringList{"dialog: Replay - Time: 0sec Objects: 5",
+                                      "dialog: Replay - Time: 2sec Objects: 5"}));
+        ReleaseDeferred();
     }
 
     // The line to watch the last game shows once a game has been played and its replay is
