@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QWindow>
 
@@ -648,6 +649,42 @@ class MenuTest : public StrictTest {
         ReleaseDeferred();
         QVERIFY(!seen.window);
         QVERIFY(program.menu->isVisible());
+    }
+
+    // Each click on the line opens the viewer, also one that comes within the double-click
+    // interval of the click before, the viewer closed at once in between.
+    void everyClickOnTheLastGameLineWatches_data() {
+        QTest::addColumn<int>("after"); // milliseconds from the first click
+        QTest::addColumn<int>("doubleClicks");
+        QTest::newRow("a click of its own") << -1 << 0;
+        QTest::newRow("within the double-click interval")
+            << QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2 << 1;
+    }
+    void everyClickOnTheLastGameLineWatches() {
+        QFETCH(int, after);
+        QFETCH(int, doubleClicks);
+        DataHome home;
+        StartedProgram program;
+        MessageBoxCatcher messages;
+        program.visitPlayground([](TForm1 *form) {
+            ClickPlayground(form);
+            SchedulerTesting::AdvanceTime(1100);
+            LoseByLeaving(form);
+        });
+        TLabel *line = program.menu->LastGameLabel();
+        QVERIFY(line->isVisible());
+        const DoubleClicks seen(line);
+        int opened = 0;
+        for (int click : {-1, after})
+            InsideModal<TReplayViewer>(
+                [&] { ClickThroughWindow(line, line->rect().center(), click); },
+                [&](TReplayViewer *viewer) {
+                    ++opened;
+                    CloseByFrame(viewer);
+                });
+        QCOMPARE(seen.count, doubleClicks);
+        QCOMPARE(opened, 2);
+        ReleaseDeferred();
     }
 
     // However a visit ends, the menu that opened the playground has the focus again.
