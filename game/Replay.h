@@ -10,38 +10,55 @@
 //   magic          8 bytes  89 4D 4F 52 56 52 50 0A ("\x89MORVRP\n")
 //   format         2 bytes  the version of this layout, 1
 //   reserved       2 bytes  0
-//   checksum       4 bytes  CRC-32 (the polynomial of zlib and PNG) of all bytes after it
-//   game version   varint length, UTF-8: the game that recorded it ("1.0.0")
-//   rules          varint length, UTF-8: the rules it was played under (kReplayRules). A
-//                  game re-simulates only the rules it knows; other rules are refused by name.
+//   checksum       4 bytes  CRC-32 (the polynomial of zlib and PNG) of all bytes after it, from
+//                           byte 16 to the end of the file
+//   game version   varint length (at most 64), then that many bytes of UTF-8: the game that
+//                  recorded it ("1.0.0")
+//   rules          varint length (at most 64), then that many bytes of UTF-8: the rules it was
+//                  played under (kReplayRules). A game re-simulates only the rules it knows;
+//                  other rules are refused by name.
 //   seed           8 bytes  the game's random numbers, rules' and picture's, start from it
 //   start          varint flags (1: god mode on, 2: colour flash on), zigzag marker x,
-//                  zigzag marker y, varint client width, varint client height
-//   result         varint seconds, varint objects, varint ticks (timer ticks the schedule ran
-//                  in the game), varint end (1: lost, 2: the playground was closed)
-//   counts         varint events, varint pointer changes, varint chunks
-//   chunks         each a varint size uncompressed (at most 1 MiB), a varint size compressed
-//                  and that many bytes of a zlib stream: the events and pointer changes in
-//                  the order they happened, cut into chunks as they were recorded
-//   hashes         8 bytes for each clock second of the result: the state hash after that
-//                  second's clock tick
+//                  zigzag marker y, varint client width, varint client height (1 to 2048 each)
+//   result         varint seconds, varint objects (5 to 3001), varint ticks (timer ticks the
+//                  schedule ran in the game), varint end (1: lost, 2: the playground was
+//                  closed)
+//   counts         varint events, varint pointer changes, varint chunks: the events and the
+//                  pointer changes of all chunks together, and the chunks that follow
+//   chunks         each a varint, the size in bytes of the rest of the chunk; there, a varint
+//                  size uncompressed (1 byte to 1 MiB), then to the chunk's end a zlib stream
+//                  (RFC 1950, as zlib's compress() writes it) of that many bytes. The chunks
+//                  hold the events and pointer changes in the order they happened, cut as they
+//                  were recorded
+//   hashes         8 bytes for each clock second of the result: the state hash (GameStateHash)
+//                  after that second's clock tick, from the first second; the file ends after
+//                  the last
 //
 // A chunk, once uncompressed:
 //   varint events n, varint pointer changes m, then seven varints: the byte length of each
-//   column below, then the columns one after the other. A column holds one field of every
-//   record of the chunk, so that each field compresses among its own kind.
-//     event ticks    n varints: timer ticks run since the event before (or the start)
-//     event times    n varints: milliseconds of game time since the event before
-//     event kinds    n bytes: TReplayEvent::Kind
-//     event data     per kind: Key a varint character; Move zigzag x and y, each from the
-//                    move before (the first from the marker at the start); BallTick a varint
-//                    index into the table of balls; the others nothing
-//     change reads   m varints: pointer readings since the change before (at least 1)
-//     change x       m zigzag: from the pointer's value before (the first from the marker)
-//     change y       m zigzag
+//   column below, which together take the rest of the chunk; then the columns one after the
+//   other, in this order. A column holds one field of every record of the chunk, so that each
+//   field compresses among its own kind.
+//     event ticks    n varints: timer ticks run since the event before (the first of the game
+//                    from 0)
+//     event times    n varints: milliseconds of game time since the event before (the first
+//                    of the game from 0)
+//     event kinds    n bytes: 1 click, 2 key, 3 pointer move, 4 the pointer left the
+//                    playground, 5 a clock tick and 6 a ball's tick run outside the schedule
+//                    (TReplayEvent::Kind)
+//     event data     for each event in turn, by its kind: a key a varint, the UTF-16 character
+//                    typed; a move zigzag x and zigzag y, each from the move before (the first
+//                    of the game from the marker at the start); a ball's tick a varint index
+//                    into the table of balls; the others nothing
+//     change reads   m varints: pointer readings since the change before (the first of the
+//                    game from 0), at least 1
+//     change x       m zigzag: from the pointer's value before (the first of the game from the
+//                    marker)
+//     change y       m zigzag: likewise
 //
-// Deltas run on across chunks. A reader checks every length and count against what is there
-// before it allocates, and refuses a file at the first fault.
+// Deltas run on across chunks. A chunk may hold no event or no pointer change. A reader
+// checks every length and count against what is there before it allocates, and refuses a
+// file at the first fault.
 
 #include <QByteArray>
 #include <QList>

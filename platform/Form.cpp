@@ -3,6 +3,7 @@
 #include "Focus.h"
 #include "Placement.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -37,9 +38,28 @@ bool answersPlayer(QEvent::Type type) {
         return false;
     }
 }
+
+// Qt reads a plain widget as a client area, which assistive technology announces as a filler
+// with no name of its own: a form is a window, named by its caption. The main window is a
+// frame; one opened from another window is that window's dialog.
+class FormAccessible : public QAccessibleWidget {
+  public:
+    explicit FormAccessible(TForm *form) : QAccessibleWidget(form) {}
+
+    QAccessible::Role role() const override {
+        return widget()->parentWidget() ? QAccessible::Dialog : QAccessible::Window;
+    }
+};
+
+QAccessibleInterface *accessibleForm(const QString &className, QObject *object) {
+    if (className != QLatin1String("TForm")) return nullptr;
+    return new FormAccessible(static_cast<TForm *>(object));
+}
 } // namespace
 
 TForm::TForm(QWidget *owner) : QWidget(owner, Qt::Window), framePeriod_(refreshPeriod(screen())) {
+    static const bool accessible = (QAccessible::installFactory(accessibleForm), true);
+    Q_UNUSED(accessible);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -143,6 +163,11 @@ void TForm::PresentFrame(FrameKind kind) {
 
 bool TForm::event(QEvent *event) {
     const bool handled = answersPlayer(event->type()) ? answerPlayer(event) : QWidget::event(event);
+    // A screen reader keeps the names it was told: a new caption is a new name.
+    if (event->type() == QEvent::WindowTitleChange) {
+        QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+    }
     if (event->type() == QEvent::ScreenChangeInternal
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
         || event->type() == QEvent::DevicePixelRatioChange

@@ -1,6 +1,7 @@
 #include "Grid.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace {
 constexpr int kLinkRole = Qt::UserRole + 1;
@@ -49,4 +50,15 @@ void TStringGrid::SetLinkCell(int column, int row, const String &text) {
 bool TStringGrid::IsLinkCell(int column, int row) const {
     const QTableWidgetItem *cell = item(row, column);
     return cell && cell->data(kLinkRole).toBool();
+}
+
+// Qt gives a press within the double-click interval of the one before as a double click, and
+// the item view would take its release for no click. A cell does nothing on a double click:
+// the press is a press, and its release a click.
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent *event) {
+    QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
+                      event->globalPosition(), event->button(), event->buttons(),
+                      event->modifiers(), event->pointingDevice());
+    mousePressEvent(&press);
+    event->setAccepted(press.isAccepted());
 }

@@ -24,6 +24,9 @@ class TStringGrid : public QTableWidget {
     void SetColumnWidth(int column, int width) { setColumnWidth(column, width); }
 
   signals:
-    // A cell was clicked.
+    // A cell was clicked, however soon after the click before.
     void OnCellClick(TObject *Sender, int Column, int Row);
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 };

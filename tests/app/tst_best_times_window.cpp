@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
@@ -34,6 +35,22 @@ struct ShownWindow {
 
     QPointer<TBestTimesForm> window;
 };
+
+// A table of three: a 30-second game and a 0-second one from the file, and between them a
+// game of two seconds played here, whose replay is kept.
+void keepAGameToWatch(const DataHome &home) {
+    WriteFile(home.File(), BestTimesText({30, 0}));
+    {
+        PlaygroundFixture playground(5);
+        BestTimes.Load(); // as the program's start does
+        MessageBoxCatcher messages;
+        ClickPlayground(playground.form);
+        SchedulerTesting::AdvanceTime(2100);
+        LoseByLeaving(playground.form);
+        if (messages.seen.size() != 1) qFatal("the game to watch was not lost");
+    }
+    BestTimes.Load(); // the fixture leaves the store as a fresh program's
+}
 } // namespace
 
 class BestTimesWindowTest : public StrictTest {
@@ -146,17 +163,7 @@ class BestTimesWindowTest : public StrictTest {
     // without one have nothing to click.
     void watchTheRowsWithAReplay() {
         DataHome home;
-        WriteFile(home.File(), BestTimesText({30, 0}));
-        {
-            PlaygroundFixture playground(5);
-            BestTimes.Load(); // as the program's start does
-            MessageBoxCatcher messages;
-            ClickPlayground(playground.form);
-            SchedulerTesting::AdvanceTime(2100);
-            LoseByLeaving(playground.form);
-            QCOMPARE(messages.seen.size(), 1);
-        }
-        BestTimes.Load(); // the fixture leaves the store as a fresh program's
+        keepAGameToWatch(home);
         ShownWindow shown;
         TStringGrid *grid = shown.window->Grid();
         QCOMPARE(grid->RowCount(), 3);
@@ -187,6 +194,39 @@ class BestTimesWindowTest : public StrictTest {
         QCOMPARE(caption, QString("Replay - Time: 1sec Objects: 5"));
         ReleaseDeferred();
         QVERIFY(!viewer);
+    }
+
+    // Each click on "Watch" opens the viewer, also one that comes within the double-click
+    // interval of the click before, the viewer closed at once in between: Qt gives the grid
+    // that press as a double click.
+    void everyClickOnWatchOpensTheViewer_data() {
+        QTest::addColumn<int>("after"); // milliseconds from the first click
+        QTest::addColumn<int>("doubleClicks");
+        QTest::newRow("a click of its own") << -1 << 0;
+        QTest::newRow("within the double-click interval")
+            << QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2 << 1;
+    }
+    void everyClickOnWatchOpensTheViewer() {
+        QFETCH(int, after);
+        QFETCH(int, doubleClicks);
+        DataHome home;
+        keepAGameToWatch(home);
+        ShownWindow shown;
+        TStringGrid *grid = shown.window->Grid();
+        QVERIFY(grid->IsLinkCell(TBestTimesForm::kReplayColumn, 1));
+        const QPoint watch =
+            grid->visualItemRect(grid->item(1, TBestTimesForm::kReplayColumn)).center();
+        const DoubleClicks seen(grid->viewport());
+        int opened = 0;
+        for (int click : {-1, after})
+            InsideModal<TReplayViewer>([&] { ClickThroughWindow(grid->viewport(), watch, click); },
+                                       [&](TReplayViewer *viewer) {
+                                           ++opened;
+                                           CloseByFrame(viewer);
+                                       });
+        QCOMPARE(seen.count, doubleClicks);
+        QCOMPARE(opened, 2);
+        ReleaseDeferred();
     }
 
     void escapeClosesAndFrees() {

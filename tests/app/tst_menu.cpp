@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QWindow>
 
@@ -113,6 +114,16 @@ class StartedProgram {
 
     TForm2 *menu;
 };
+
+// A window as assistive technology reads it: its role and its name.
+QString readByAssistiveTechnology(QWidget *window) {
+    const QAccessibleInterface *a = QAccessible::queryAccessibleInterface(window);
+    if (!a) return "(nothing)";
+    const QString role = a->role() == QAccessible::Window   ? "frame"
+                         : a->role() == QAccessible::Dialog ? "dialog"
+                                                            : QString("role %1").arg(a->role());
+    return role + ": " + a->text(QAccessible::Name);
+}
 
 // The best-time line as the player sees it: empty when it is hidden.
 QString shownBestTime(const TForm2 *menu) {
@@ -536,6 +547,50 @@ class MenuTest : public StrictTest {
         QVERIFY(!program.menu->isVisible());
     }
 
+    // Every window reads as a window named by its caption, also as the caption changes: the
+    // menu as the program's frame, the windows it opens as its dialogs.
+    void windowsAreFramesAndDialogsForAssistiveTechnology() {
+        DataHome home;
+        StartedProgram program;
+        QCOMPARE(readByAssistiveTechnology(program.menu),
+                 QString("frame: Morvane, a little mouse-ability-game"));
+        QStringList playground, table, viewer;
+        MessageBoxCatcher messages;
+        program.visitPlayground([&](TForm1 *form) {
+            playground.append(readByAssistiveTechnology(form));
+            ClickPlayground(form);
+            QTest::keyClick(form, 'g');
+            SchedulerTesting::AdvanceTime(1000);
+            playground.append(readByAssistiveTechnology(form));
+            SchedulerTesting::AdvanceTime(1100);
+            playground.append(readByAssistiveTechnology(form));
+            QTest::keyClick(form, 'g');
+            LoseByLeaving(form);
+        });
+        QCOMPARE(messages.seen.size(), 1);
+        QCOMPARE(playground,
+                 (QStringList{"dialog: Click on Playground to start !",
+                              "dialog: Time: 1sec Objects: 5", "dialog: Time: 2sec Objects: 5"}));
+        InsideModal<TBestTimesForm>(
+            [&] { QTest::keyClick(program.menu, Qt::Key_H, Qt::ControlModifier); },
+            [&](TBestTimesForm *window) {
+                table.append(readByAssistiveTechnology(window));
+                window->Close();
+            });
+        QCOMPARE(table, QStringList{"dialog: Best times"});
+        InsideModal<TReplayViewer>(
+            [&] { clickAt(program.menu, program.menu->LastGameLabel()->geometry().center()); },
+            [&](TReplayViewer *window) {
+                viewer.append(readByAssistiveTechnology(window));
+                QTest::keyClick(window, Qt::Key_Right);
+                viewer.append(readByAssistiveTechnology(window));
+                window->Close();
+            });
+        QCOMPARE(viewer, (QStringList{"dialog: Replay - Time: 0sec Objects: 5",
+                                      "dialog: Replay - Time: 2sec Objects: 5"}));
+        ReleaseDeferred();
+    }
+
     // The line to watch the last game shows once a game has been played and its replay is
     // kept; a click opens the viewer on it, modally, from the start of that game.
     void lastGameLineWatchesTheLastGame() {
@@ -581,6 +636,42 @@ class MenuTest : public StrictTest {
         ReleaseDeferred();
         QVERIFY(!seen.window);
         QVERIFY(program.menu->isVisible());
+    }
+
+    // Each click on the line opens the viewer, also one that comes within the double-click
+    // interval of the click before, the viewer closed at once in between.
+    void everyClickOnTheLastGameLineWatches_data() {
+        QTest::addColumn<int>("after"); // milliseconds from the first click
+        QTest::addColumn<int>("doubleClicks");
+        QTest::newRow("a click of its own") << -1 << 0;
+        QTest::newRow("within the double-click interval")
+            << QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2 << 1;
+    }
+    void everyClickOnTheLastGameLineWatches() {
+        QFETCH(int, after);
+        QFETCH(int, doubleClicks);
+        DataHome home;
+        StartedProgram program;
+        MessageBoxCatcher messages;
+        program.visitPlayground([](TForm1 *form) {
+            ClickPlayground(form);
+            SchedulerTesting::AdvanceTime(1100);
+            LoseByLeaving(form);
+        });
+        TLabel *line = program.menu->LastGameLabel();
+        QVERIFY(line->isVisible());
+        const DoubleClicks seen(line);
+        int opened = 0;
+        for (int click : {-1, after})
+            InsideModal<TReplayViewer>(
+                [&] { ClickThroughWindow(line, line->rect().center(), click); },
+                [&](TReplayViewer *viewer) {
+                    ++opened;
+                    CloseByFrame(viewer);
+                });
+        QCOMPARE(seen.count, doubleClicks);
+        QCOMPARE(opened, 2);
+        ReleaseDeferred();
     }
 
     // However a visit ends, the menu that opened the playground has the focus again.

@@ -9,6 +9,7 @@
 #include "Replay.h"
 #include "uReplayViewer.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -284,6 +285,18 @@ class ReplayViewerTest : public StrictTest {
             viewer->StatusLabel()->text().startsWith(
                 QString("%1:%2 / 0:12").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'))),
             qPrintable(viewer->StatusLabel()->text()));
+    }
+
+    // Opened from the command line the viewer is the program's only window: assistive
+    // technology reads it as a frame, named by its caption as that follows the game.
+    void aViewerOfItsOwnIsAFrame() {
+        Viewer viewer(live_.replay);
+        const QAccessibleInterface *a = QAccessible::queryAccessibleInterface(viewer.window);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Window);
+        QCOMPARE(a->text(QAccessible::Name), QString("Replay - Time: 0sec Objects: 5"));
+        SchedulerTesting::AdvanceTime(1000);
+        QCOMPARE(a->text(QAccessible::Name), QString("Replay - Time: 1sec Objects: 5"));
     }
 
     void escapeCloses() {

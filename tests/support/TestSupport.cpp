@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -339,6 +340,21 @@ void LoopGuard::fire() {
 void MovePointerTo(const QWidget *form, QPoint client) {
     const QPoint screen = form->mapToGlobal(client);
     Mouse.SetCursorPos({screen.x(), screen.y()});
+}
+
+void ClickThroughWindow(QWidget *widget, QPoint at, int after) {
+    if (after < 0) after = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+    QWindow *window = widget->window()->windowHandle();
+    if (!window) qFatal("a click on a widget that is not shown");
+    const QPointF local = widget->mapTo(widget->window(), QPointF(at));
+    const QPointF global = window->mapToGlobal(local);
+    QTest::lastMouseTimestamp += after;
+    qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                        QEvent::MouseButtonPress, {}, QTest::lastMouseTimestamp);
+    QTest::lastMouseTimestamp += 20;
+    qt_handleMouseEvent(window, local, global, {}, Qt::LeftButton, QEvent::MouseButtonRelease, {},
+                        QTest::lastMouseTimestamp);
+    QCoreApplication::processEvents();
 }
 
 void ClickPlayground(TForm1 *form, QPoint at) {

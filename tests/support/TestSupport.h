@@ -281,6 +281,23 @@ void InsideModal(const std::function<void()> &open, const std::function<void(Win
 void VisitPlayground(TForm2 *menu, const std::function<void(TForm1 *)> &inside,
                      std::source_location where = std::source_location::current());
 
+// A click with the left button on a widget, delivered through its window as the window system
+// delivers it, `after` milliseconds after the pointer's last press or release: within the
+// double-click interval of a press at the same spot, Qt gives the widget this press as a
+// double click. By default long enough after for a click of its own.
+void ClickThroughWindow(QWidget *widget, QPoint at, int after = -1);
+
+// Counts the double clicks Qt gives a widget while it lives.
+class DoubleClicks : public QObject {
+  public:
+    explicit DoubleClicks(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 // What a player and the window system do to the playground.
 
 // Its client area, as its window description gives it, and the middle of that.

@@ -19,3 +19,5 @@ source "$E2E_LIB_DIR/monitors.sh"
 source "$E2E_LIB_DIR/wayland.sh"
 # shellcheck source=lib/sound.sh
 source "$E2E_LIB_DIR/sound.sh"
+# shellcheck source=lib/accessibility.sh
+source "$E2E_LIB_DIR/accessibility.sh"
