@@ -169,8 +169,8 @@ Signer Authenticate(Store &store, const Clock &clock, const ApiRequest &request,
         return signer;
     }
     const Store::KeyStatus status = store.Status(signature->keyHex);
-    if (status == Store::KeyStatus::Deleted ||
-        (status == Store::KeyStatus::Unknown && !newKeyAllowed)) {
+    // A deleted key is refused everywhere; registration says so in its own words.
+    if (status != Store::KeyStatus::Live && !newKeyAllowed) {
         signer.refusal = ErrorResponse(401, "unknown-key", "no player has this key");
         return signer;
     }

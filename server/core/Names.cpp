@@ -18,7 +18,8 @@ bool IsMark(char32_t c) {
 }
 
 QString Describe(char32_t c) {
-    if (QChar::isPrint(c) && c != ' ') return QStringLiteral("“%1”").arg(QString::fromUcs4(&c, 1));
+    if (QChar::isPrint(c) && c != ' ' && !IsMark(c))
+        return QStringLiteral("“%1”").arg(QString::fromUcs4(&c, 1));
     return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
