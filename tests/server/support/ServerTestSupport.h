@@ -18,7 +18,7 @@
 // A clock the test moves by hand; copies share the time.
 class TestClock {
   public:
-    explicit TestClock(std::int64_t startMs = 1798761600000); // 2027-01-01 00:00 UTC, a Friday
+    explicit TestClock(std::int64_t startMs = 1798804800000); // 2027-01-01 12:00 UTC, a Friday
     Clock clock() const;
     std::int64_t Now() const { return *now_; }
     void Set(std::int64_t ms) { *now_ = ms; }
