@@ -18,9 +18,10 @@
 //     seconds, objects, ticks
 //     game_ms        the game's length in game-time milliseconds, as re-simulated
 //
-// A request longer than kLargestRequest is refused: the worker answers "unusable" without
-// reading it into memory, skips its bytes and goes on. A worker that meets end of input
-// exits with 0. Anything else the worker sends, or an answer longer than kLargestAnswer, is
+// Before the first job the worker sends one frame "ready=1\n", once its sandbox is on.
+// A request longer than kLargestRequest is refused unread: the worker answers "unusable" and
+// exits, as the stream can no longer be trusted. A worker that meets end of input exits with
+// 0. Anything else the worker sends, or an answer longer than kLargestAnswer, is
 // nonsense: the server kills that worker.
 
 #include "VerifierProcess.h"

@@ -24,7 +24,8 @@ int main(int argc, char *argv[]) {
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     using End = RecordedGameOptions::End;
     RecordedGameOptions touch;
-    touch.seed = 7;
+    touch.seed = 14;
+    touch.path = {{20, 20}};
     touch.endAtMs = 20'000;
     write(folder.filePath("lost-by-touch.morvane-replay"), RecordGame(touch));
     RecordedGameOptions god;
@@ -36,11 +37,11 @@ int main(int argc, char *argv[]) {
     god.endAtMs = 7000;
     write(folder.filePath("god-mode-then-left.morvane-replay"), RecordGame(god));
     RecordedGameOptions closed;
-    closed.seed = 11;
-    closed.path = {{50, 60}, {60, 70}, {300, 400}};
+    closed.seed = 2;
+    closed.path = {{50, 60}, {40, 50}, {30, 30}, {20, 20}};
     closed.stepMs = 300;
     closed.end = End::Close;
-    closed.endAtMs = 1300;
+    closed.endAtMs = 3000;
     write(folder.filePath("closed.morvane-replay"), RecordGame(closed));
     return 0;
 }

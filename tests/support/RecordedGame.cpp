@@ -13,9 +13,15 @@ void moveTo(TForm1 *form, QPoint at) {
 }
 } // namespace
 
-QByteArray RecordGame(const RecordedGameOptions &o) {
+QByteArray RecordGame(const RecordedGameOptions &o, RecordedGameOutcome *outcome) {
     PlaygroundFixture playground(o.seed);
     MessageBoxCatcher messages;
+    RecordedGameOutcome seen;
+    const auto note = [&] { seen = {seen.lost, GameState.Seconds, GameState.BallCount}; };
+    messages.whileOpen = [&] {
+        note();
+        seen.lost = true;
+    };
     TForm1 *form = playground.form;
     const QPoint start = o.path.isEmpty() ? kPlaygroundMiddle : o.path.first();
     moveTo(form, start);
@@ -33,12 +39,16 @@ QByteArray RecordGame(const RecordedGameOptions &o) {
                 LeavePlaygroundTo(form, {-30, start.y()});
                 SchedulerTesting::AdvanceTime(40);
             }
-            if (!over()) form->close();
+            if (!over()) {
+                note();
+                form->close();
+            }
             break;
         }
         SchedulerTesting::AdvanceTime(kStepMs);
     }
     const TReplay *replay = PlayerOutside().LastReplay();
     if (!replay || !over()) qFatal("RecordGame: the game was not recorded");
+    if (outcome) *outcome = seen;
     return FormatReplay(*replay);
 }

@@ -31,6 +31,13 @@ struct RecordedGameOptions {
     int endAtMs = 5000;
 };
 
+// What the game itself showed at its end: the suites compare a verifier's facts with it.
+struct RecordedGameOutcome {
+    bool lost = false; // the loss message showed
+    int seconds = 0;   // the clock's count at the end
+    int objects = 0;   // balls at the end
+};
+
 // Plays the game and returns its replay file's bytes. Needs a QApplication (the offscreen
 // platform does) and no game running.
-QByteArray RecordGame(const RecordedGameOptions &options);
+QByteArray RecordGame(const RecordedGameOptions &options, RecordedGameOutcome *outcome = nullptr);
