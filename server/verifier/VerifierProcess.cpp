@@ -27,9 +27,9 @@ std::string besideThisProgram(const char *name) {
     return path + name;
 }
 
+// Rounded up: poll waits whole milliseconds, and must not stop short of the deadline.
 int msLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return int(std::clamp<long long>(left, 0, 60'000));
 }
 
@@ -216,12 +216,16 @@ void VerifierProcess::stop() {
         }
 }
 
-void VerifierProcess::giveUp(const std::string &why) {
+void VerifierProcess::giveUp(const std::string &why, bool late) {
     std::string failure = why;
     if (pid_ > 0) {
-        // How it ended, if it ended by itself: a worker that failed is killed either way.
+        // How it ended, if it ended by itself (a worker whose socket closed may still be
+        // on its way out): a worker that failed is killed either way.
         int status = 0;
-        pid_t ended = waitpid(pid_, &status, WNOHANG);
+        pid_t ended = 0;
+        for (int waited = 0;
+             waited < (late ? 0 : 200) && (ended = waitpid(pid_, &status, WNOHANG)) == 0; ++waited)
+            usleep(1000);
         if (ended == 0) {
             kill(pid_, SIGKILL);
             while ((ended = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
@@ -255,12 +259,12 @@ bool VerifierProcess::attempt(const std::string &replayBytes, int claimedSeconds
     const std::string header = FrameHeader(std::uint32_t(replayBytes.size()));
     if (!sendAll(channel_, header.data(), header.size(), deadline) ||
         !sendAll(channel_, replayBytes.data(), replayBytes.size(), deadline)) {
-        giveUp("the worker did not take the replay");
+        giveUp("the worker did not take the replay", Clock::now() >= deadline);
         return false;
     }
     std::string body, why;
     if (!receiveFrame(channel_, body, deadline, why)) {
-        giveUp("the worker failed: " + why);
+        giveUp("the worker failed: " + why, Clock::now() >= deadline);
         return false;
     }
     std::string problem;

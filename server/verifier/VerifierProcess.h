@@ -77,7 +77,9 @@ class VerifierProcess { // one sandboxed worker; one instance per verifier threa
     void stop(); // kills the worker, if any, and closes its descriptors
     // One attempt on the running worker: true with the answer, false when the worker failed.
     bool attempt(const std::string &replayBytes, int claimedSeconds, Verdict &verdict);
-    void giveUp(const std::string &why);
+    // Ends the worker that failed, noting why; `late`: it overran its deadline, and is
+    // killed at once.
+    void giveUp(const std::string &why, bool late = false);
 
     Options options_;
     pid_t pid_ = 0;
