@@ -63,6 +63,9 @@ class VerifierProcess { // one sandboxed worker; one instance per verifier threa
     // new one; a second failure gives CouldNotVerify ("could not be verified"), never Verified.
     Verdict Verify(const std::string &replayBytes, int claimedSeconds);
 
+    // How long a job of that many claimed seconds may take.
+    std::chrono::milliseconds Deadline(int claimedSeconds) const;
+
     // The worker's process id (0 when none runs), and how many workers were started so far.
     pid_t WorkerPid() const { return pid_; }
     int WorkersStarted() const { return started_; }
@@ -71,15 +74,17 @@ class VerifierProcess { // one sandboxed worker; one instance per verifier threa
 
   private:
     bool start();
-    void stop();
+    void stop(); // kills the worker, if any, and closes its descriptors
     // One attempt on the running worker: true with the answer, false when the worker failed.
     bool attempt(const std::string &replayBytes, int claimedSeconds, Verdict &verdict);
-    void giveUp(const std::string &why);
+    // Ends the worker that failed, noting why; `late`: it overran its deadline, and is
+    // killed at once.
+    void giveUp(const std::string &why, bool late = false);
 
     Options options_;
     pid_t pid_ = 0;
-    int toWorker_ = -1;
-    int fromWorker_ = -1;
+    int channel_ = -1; // the worker's standard input and output, one socket
+    int errors_ = -1;  // its standard error
     int started_ = 0;
     std::string lastFailure_;
 };
