@@ -16,14 +16,15 @@ RunDecision DecideRun(const RunFacts &facts, const Verdict &verdict, int attempt
     case Verdict::Verified:
         break;
     }
+    // A replay that is not the game it claims to be says nothing true of itself.
+    if (verdict.kind == Verdict::Differs)
+        return refuse("re-simulating the replay gives another game: " + verdict.reason);
     if (facts.hasTicket && verdict.seed != facts.ticketSeed)
         return refuse("the replay was played from another seed than its ticket's");
     if (verdict.rules != boardRules)
         return refuse("the replay was played by other rules (\"" + verdict.rules + "\")");
     if (verdict.godModeEver) return refuse("god mode was on during the game");
     if (!verdict.lost) return refuse("the game was closed, not lost");
-    if (verdict.kind == Verdict::Differs)
-        return refuse("re-simulating the replay gives another game: " + verdict.reason);
     if (verdict.seconds != facts.seconds || verdict.objects != facts.objects)
         return refuse("the replay's result is " + std::to_string(verdict.seconds) +
                       " seconds and " + std::to_string(verdict.objects) +
