@@ -99,6 +99,9 @@ QSqlDatabase Database::Connection() {
     if (url_.kind == DatabaseUrl::Sqlite) {
         ExecuteDirect(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         ExecuteDirect(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        // "already exists, skipping" at each start is no news.
+        ExecuteDirect(db, QStringLiteral("SET client_min_messages TO WARNING"));
     }
     return db;
 }
