@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStandardPaths>
-#include <QThread>
 #include <QUrl>
 #include <atomic>
 #include <cstdio>
@@ -68,9 +67,11 @@ Database::~Database() {
 }
 
 QSqlDatabase Database::Connection() {
-    const QString name = QStringLiteral("morvane-%1-%2")
-                             .arg(instance_)
-                             .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    // Numbered, not named by the system's thread id, which a later thread may get again:
+    // Qt refuses a connection to any thread but the one that made it.
+    static std::atomic<int> threads{0};
+    thread_local const int thread = ++threads;
+    const QString name = QStringLiteral("morvane-%1-%2").arg(instance_).arg(thread);
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen()) return db;
