@@ -54,6 +54,17 @@ QString DefaultDatabaseUrl() {
     return QStringLiteral("sqlite:") + folder + QStringLiteral("/morvane-server.sqlite");
 }
 
+std::string DatabaseError::OneLine(std::string text) {
+    for (char &c : text)
+        if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+    std::string line;
+    for (const char c : text)
+        if (c != ' ' || (!line.empty() && line.back() != ' ')) line.push_back(c);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 namespace {
 std::atomic<int> nextInstance{0};
 }
