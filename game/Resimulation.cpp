@@ -101,6 +101,7 @@ void TResimulation::start() {
     GameState.GodModeOffOutsideLoses = replay_.Rules != kFirstReplayRules;
     form->NewGame();
     objects_ = GameState.BallCount;
+    godModeUsed_ = GameState.GodModeUsed;
     nextEvent();
 }
 
@@ -210,6 +211,7 @@ void TResimulation::deliver(const TReplayEvent &e) {
 }
 
 void TResimulation::checkSecond() {
+    godModeUsed_ = godModeUsed_ || GameState.GodModeUsed;
     const int second = GameState.Seconds;
     if (second == seconds_) return;
     seconds_ = second;
@@ -224,6 +226,7 @@ void TResimulation::ended(TGameEnd how) {
     // The result is still in place; the game lets its balls go right after.
     seconds_ = GameState.Seconds;
     objects_ = GameState.BallCount;
+    godModeUsed_ = godModeUsed_ || GameState.GodModeUsed;
     for (int i = 0; i < GameState.BallCount; ++i)
         released_.append(GameState.Balls[std::size_t(i)]);
     ended_ = true;
