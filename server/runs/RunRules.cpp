@@ -21,7 +21,7 @@ RunDecision DecideRun(const RunFacts &facts, const Verdict &verdict, int attempt
         return refuse("re-simulating the replay gives another game: " + verdict.reason);
     if (facts.hasTicket && verdict.seed != facts.ticketSeed)
         return refuse("the replay was played from another seed than its ticket's");
-    if (verdict.rules != boardRules)
+    if (!BoardRules(verdict.rules))
         return refuse("the replay was played by other rules (\"" + verdict.rules + "\")");
     if (verdict.godModeEver) return refuse("god mode was on during the game");
     if (!verdict.lost) return refuse("the game was closed, not lost");
@@ -39,6 +39,10 @@ RunDecision DecideRun(const RunFacts &facts, const Verdict &verdict, int attempt
                 "the time between the game's start and end on the server does not fit its length",
                 false};
     return {run_state::board, "", false};
+}
+
+bool BoardRules(const std::string &rules) {
+    return rules == "morvane-1" || rules == "morvane-2";
 }
 
 bool ClockAgrees(std::int64_t startedMs, std::int64_t endedMs, std::int64_t gameMs) {

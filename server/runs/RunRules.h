@@ -18,7 +18,9 @@ inline constexpr const char *refused = "refused";  // see its reason
 inline constexpr const char *unverifiable = "unverifiable"; // the verifiers kept failing
 } // namespace run_state
 
-inline constexpr const char *boardRules = "morvane-1";
+// The rules whose games may go on the boards: those the verifiers play. A game with god mode
+// never on is the same game under both; they part only once god mode is switched off.
+bool BoardRules(const std::string &rules);
 inline constexpr std::int64_t ticketLifetimeMs = 24LL * 3600 * 1000;
 // How often a run whose verification failed for the verifier's own reasons is tried.
 inline constexpr int verificationAttempts = 3;

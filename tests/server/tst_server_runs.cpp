@@ -168,6 +168,10 @@ void RunsTest::rules_data() {
     QTest::newRow("another seed") << facts << v << 1 << "refused"
                                   << "another seed";
     v = verified;
+    v.rules = "morvane-2";
+    QTest::newRow("the rules after god mode switched off outside")
+        << facts << v << 1 << "board" << "";
+    v = verified;
     v.rules = "morvane-0";
     QTest::newRow("other rules") << facts << v << 1 << "refused"
                                  << "other rules";

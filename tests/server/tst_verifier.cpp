@@ -125,7 +125,7 @@ class VerifierTest : public StrictTest {
         QCOMPARE(v.reason, std::string());
         QVERIFY(v.parsed);
         QCOMPARE(v.seed, replay.Seed);
-        QCOMPARE(v.rules, std::string("morvane-1"));
+        QCOMPARE(v.rules, kReplayRules.toStdString());
         QCOMPARE(v.gameVersion, std::string(MORVANE_VERSION));
         QCOMPARE(v.lost, lost);
         QCOMPARE(v.seconds, seconds);
