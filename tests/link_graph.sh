@@ -14,7 +14,8 @@
 # object; each moc file is compiled apart here, so that it counts with its own class's file.
 # A file of platform/ using one of game/ or app/, or one of game/ using app/, fails too.
 # Exits 0 without a circle but the allowed one, 1 naming each circle's files and the symbols
-# that tie them (or the use of a layer above), 77 (skipped) without the built libraries or the compile database.
+# that tie them (or the use of a layer above), 77 (skipped) without the built libraries or the
+# compile database (build/compile_commands.json, which the build exports).
 set -uo pipefail
 
 source_dir=$(cd "${2:-$(dirname "$0")/..}" && pwd) || exit 1
@@ -95,7 +96,7 @@ def owner(folder, moc_name):
 
 database_path = os.path.join(build_dir, "compile_commands.json")
 if not os.path.exists(database_path):
-    skip(f"no {database_path} (configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)")
+    skip(f"no {database_path} (configure the tree again)")
 database = json.load(open(database_path))
 
 files = {}  # file -> (defined, needed)
