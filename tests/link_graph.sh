@@ -173,7 +173,8 @@ def describe(component):
     for file in sorted(component):
         for other in sorted(set(edges[file]) & component):
             names = demangled(edges[file][other])
-            shown = "; ".join(names[:4]) + (f"; and {len(names) - 4} more" if len(names) > 4 else "")
+            more = f"; and {len(names) - 4} more" if len(names) > 4 else ""
+            shown = "; ".join(names[:4]) + more
             print(f"    {file} -> {other}: {shown}")
 
 
