@@ -556,7 +556,7 @@ class MenuTest : public StrictTest {
                  QString("frame: Morvane, a little mouse-ability-game"));
         QStringList playground, table, viewer;
         MessageBoxCatcher messages;
-        program.visitPlayground([&](TForm1 *form) {
+        VisitPlayground(program.menu, [&](TForm1 *form) {
             playground.append(readByAssistiveTechnology(form));
             ClickPlayground(form);
             QTest::keyClick(form, 'g');
@@ -653,7 +653,7 @@ class MenuTest : public StrictTest {
         DataHome home;
         StartedProgram program;
         MessageBoxCatcher messages;
-        program.visitPlayground([](TForm1 *form) {
+        VisitPlayground(program.menu, [](TForm1 *form) {
             ClickPlayground(form);
             SchedulerTesting::AdvanceTime(1100);
             LoseByLeaving(form);
