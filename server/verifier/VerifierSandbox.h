@@ -10,8 +10,10 @@
 #include <string>
 
 struct SandboxLimits {
-    // Not applied in a build with AddressSanitizer (see VerifierSandbox.cpp).
-    std::uint64_t addressSpaceBytes = std::uint64_t(1) << 30;
+    // A worker takes about 82 MiB of address space once warmed up, 83.5 MiB at most through
+    // a game of 3001 balls (15,030 s); the largest replay (64 MiB) is held twice while it
+    // is read. Not applied in a build with AddressSanitizer (see VerifierSandbox.cpp).
+    std::uint64_t addressSpaceBytes = std::uint64_t(512) << 20;
     // CPU seconds over the worker's whole life: a backstop behind the server's deadlines.
     std::uint64_t cpuSeconds = 3600;
 };
