@@ -475,6 +475,22 @@ QString checkRecords(const TReplay &replay) {
         return "the game holds another number of pointer readings than it says";
     return {};
 }
+// The chunks as the file holds them, each checked for the size it says it unpacks to.
+QString readChunks(Bytes &in, std::uint64_t chunks, QList<QByteArray> &out) {
+    qint64 unpacked = 0;
+    for (std::uint64_t i = 0; i < chunks; ++i) {
+        std::uint64_t size = 0, rawSize = 0;
+        const char *at = nullptr;
+        if (!in.Varint(size) || size > std::uint64_t(in.Left()) || !in.Take(qint64(size), at))
+            return "it is cut short";
+        Bytes chunk(at, qint64(size));
+        if (!chunk.Varint(rawSize) || rawSize > std::uint64_t(kLargestChunk) ||
+            (unpacked += qint64(rawSize)) > kLargestUnpacked)
+            return "it unpacks to more than any game";
+        out.append(QByteArray(at, qsizetype(size)));
+    }
+    return {};
+}
 } // namespace
 
 TReplayFile ParseReplay(const QByteArray &bytes) {
@@ -537,18 +553,8 @@ TReplayFile ParseReplay(const QByteArray &bytes) {
         return damaged("it counts more than it can hold");
     replay.Events = qint64(events);
     replay.PointerChanges = qint64(changes);
-    qint64 unpacked = 0;
-    for (std::uint64_t i = 0; i < chunks; ++i) {
-        std::uint64_t size = 0, rawSize = 0;
-        const char *at = nullptr;
-        if (!in.Varint(size) || size > std::uint64_t(in.Left()) || !in.Take(qint64(size), at))
-            return damaged("it is cut short");
-        Bytes chunk(at, qint64(size));
-        if (!chunk.Varint(rawSize) || rawSize > std::uint64_t(kLargestChunk) ||
-            (unpacked += qint64(rawSize)) > kLargestUnpacked)
-            return damaged("it unpacks to more than any game");
-        replay.Chunks.append(QByteArray(at, qsizetype(size)));
-    }
+    if (const QString problem = readChunks(in, chunks, replay.Chunks); !problem.isEmpty())
+        return damaged(problem);
     if (in.Left() != qint64(seconds) * 8) return damaged("its hashes do not match its seconds");
     replay.SecondHashes.reserve(qsizetype(seconds));
     for (std::uint64_t i = 0; i < seconds; ++i) {

@@ -153,7 +153,7 @@ class ReplayFileTest : public StrictTest {
         // A name is UTF-8 on one line: other bytes would read as another name, or break the
         // line of the message that names it.
         QByteArray notUtf8 = good;
-        notUtf8[notUtf8.indexOf("morvane-1") + 8] = char(0xFF);
+        notUtf8[notUtf8.indexOf(kReplayRules.toUtf8()) + 8] = char(0xFF);
         FixChecksum(notUtf8);
         QTest::newRow("rules named in bytes that are not UTF-8")
             << notUtf8 << int(TReplayFile::Damaged) << "names of its game or rules are damaged";
