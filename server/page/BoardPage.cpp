@@ -36,37 +36,36 @@ std::string RenderBoardPage(const BoardPageData &data, const PageLanguage &langu
     QString main;
     main += QStringLiteral("<h2>%1</h2>\n<p class=\"note\">%2</p>\n")
                 .arg(HtmlEscaped(boardName), HtmlEscaped(span));
-    if (data.rows.empty()) {
-        main += QStringLiteral("<p>%1</p>\n")
+    // The table is there even when empty: other programs read the page by its <table>.
+    main += QStringLiteral("<table>\n<thead><tr><th class=\"n\">%1</th><th>%2</th>"
+                           "<th class=\"n\">%3</th><th class=\"n wide\">%4</th>"
+                           "<th class=\"wide\">%5</th><th>%6</th></tr></thead>\n<tbody>\n")
+                .arg(HtmlEscaped(language.translate("WorldTablePage", "Rank")),
+                     HtmlEscaped(language.translate("WorldTablePage", "Player")),
+                     HtmlEscaped(language.translate("WorldTablePage", "Seconds")),
+                     HtmlEscaped(language.translate("WorldTablePage", "Objects")),
+                     HtmlEscaped(language.translate("WorldTablePage", "Date (UTC)")),
+                     HtmlEscaped(language.translate("WorldTablePage", "Replay")));
+    const QString download = HtmlEscaped(language.translate("WorldTablePage", "Download"));
+    for (const BoardPageData::Row &row : data.rows) {
+        // One pass of arg(): a name holding "%2" stays as it is.
+        main += QStringLiteral("<tr><td class=\"n\">%1</td><td class=\"name\"><a href=\"%2\">"
+                               "%3</a></td><td class=\"n\">%4</td><td class=\"n wide\">%5</td>"
+                               "<td class=\"wide\">%6</td><td><a href=\"%7\" type=\"%8\" "
+                               "download>%9</a></td></tr>\n")
+                    .arg(QString::number(row.rank), HtmlEscaped(PlayerPath(row.player)),
+                         HtmlEscaped(row.name), QString::number(row.seconds),
+                         QString::number(row.objects), TimeElement(row.endedMs), E(row.replay),
+                         QStringLiteral("application/x-morvane-replay"), download);
+    }
+    if (data.rows.empty())
+        main += QStringLiteral("<tr><td colspan=\"6\" class=\"empty\">%1</td></tr>\n")
                     .arg(HtmlEscaped(
                         data.page == 1
                             ? language.translate("WorldTablePage", "No runs on this board yet.")
                             : language.translate("WorldTablePage",
                                                  "This page of the board is empty.")));
-    } else {
-        main += QStringLiteral("<table>\n<thead><tr><th class=\"n\">%1</th><th>%2</th>"
-                               "<th class=\"n\">%3</th><th class=\"n wide\">%4</th>"
-                               "<th class=\"wide\">%5</th><th>%6</th></tr></thead>\n<tbody>\n")
-                    .arg(HtmlEscaped(language.translate("WorldTablePage", "Rank")),
-                         HtmlEscaped(language.translate("WorldTablePage", "Player")),
-                         HtmlEscaped(language.translate("WorldTablePage", "Seconds")),
-                         HtmlEscaped(language.translate("WorldTablePage", "Objects")),
-                         HtmlEscaped(language.translate("WorldTablePage", "Date (UTC)")),
-                         HtmlEscaped(language.translate("WorldTablePage", "Replay")));
-        const QString download = HtmlEscaped(language.translate("WorldTablePage", "Download"));
-        for (const BoardPageData::Row &row : data.rows) {
-            // One pass of arg(): a name holding "%2" stays as it is.
-            main += QStringLiteral("<tr><td class=\"n\">%1</td><td class=\"name\"><a href=\"%2\">"
-                                   "%3</a></td><td class=\"n\">%4</td><td class=\"n wide\">%5</td>"
-                                   "<td class=\"wide\">%6</td><td><a href=\"%7\" type=\"%8\" "
-                                   "download>%9</a></td></tr>\n")
-                        .arg(QString::number(row.rank), HtmlEscaped(PlayerPath(row.player)),
-                             HtmlEscaped(row.name), QString::number(row.seconds),
-                             QString::number(row.objects), TimeElement(row.endedMs), E(row.replay),
-                             QStringLiteral("application/x-morvane-replay"), download);
-        }
-        main += QLatin1String("</tbody>\n</table>\n");
-    }
+    main += QLatin1String("</tbody>\n</table>\n");
     if (data.page > 1 || data.hasNext) {
         main += QLatin1String("<nav class=\"pages\">");
         main += data.page > 1

@@ -31,6 +31,7 @@ th,td{padding:.4rem .5rem;text-align:left;border-bottom:1px solid var(--line);ve
 th{font-size:.9em;color:var(--muted);font-weight:600}
 tbody tr:nth-child(even){background:var(--row)}
 .n{text-align:right}.name{overflow-wrap:anywhere;font-weight:600}
+.empty{color:var(--muted);text-align:center;padding:1.2rem}
 .ok{color:var(--fg)}.no{color:var(--muted)}
 .pages{display:flex;gap:1rem;justify-content:space-between;align-items:center;margin:1rem 0}
 .plot{margin:1rem 0}.plot svg{width:100%;height:auto;max-width:44rem;display:block}

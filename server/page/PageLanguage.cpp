@@ -11,7 +11,8 @@ constexpr std::array<const char *, 7> codes = {"en", "de", "fr", "es", "it", "pl
 
 // The language of a tag ("pt-BR", "de", "EN-gb"), or -1 when the page has none for it.
 int LanguageOf(const QByteArray &tag) {
-    const QByteArray primary = tag.left(tag.indexOf('-')).toLower();
+    const qsizetype dash = tag.indexOf('-');
+    const QByteArray primary = (dash < 0 ? tag : tag.first(dash)).toLower();
     // Portuguese of any country reads Brazilian Portuguese better than English.
     if (primary == "pt") return 6;
     for (int i = 0; i < int(codes.size()); ++i)
