@@ -326,5 +326,9 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <source>There is no player here (any more).</source>
         <translation>Hier gibt es keinen Spieler (mehr).</translation>
     </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Aufzeichnung herunterladen</translation>
+    </message>
 </context>
 </TS>

@@ -326,5 +326,9 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <source>There is no player here (any more).</source>
         <translation>Aquí no hay (o ya no hay) ningún jugador.</translation>
     </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Descargar la repetición</translation>
+    </message>
 </context>
 </TS>

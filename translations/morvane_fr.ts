@@ -326,5 +326,9 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <source>There is no player here (any more).</source>
         <translation>Il n’y a pas (ou plus) de joueur ici.</translation>
     </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Télécharger le replay</translation>
+    </message>
 </context>
 </TS>

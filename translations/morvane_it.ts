@@ -326,5 +326,9 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <source>There is no player here (any more).</source>
         <translation>Qui non c’è (più) nessun giocatore.</translation>
     </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Scarica il replay</translation>
+    </message>
 </context>
 </TS>

@@ -329,5 +329,9 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <source>There is no player here (any more).</source>
         <translation>Nie ma tu (już) żadnego gracza.</translation>
     </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Pobierz powtórkę</translation>
+    </message>
 </context>
 </TS>

@@ -326,5 +326,9 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <source>There is no player here (any more).</source>
         <translation>Não há (mais) nenhum jogador aqui.</translation>
     </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Baixar o replay</translation>
+    </message>
 </context>
 </TS>

@@ -31,7 +31,7 @@ th,td{padding:.4rem .5rem;text-align:left;border-bottom:1px solid var(--line);ve
 th{font-size:.9em;color:var(--muted);font-weight:600}
 tbody tr:nth-child(even){background:var(--row)}
 .n{text-align:right}.name{overflow-wrap:anywhere;font-weight:600}
-.empty{color:var(--muted);text-align:center;padding:1.2rem}
+.empty{color:var(--muted);text-align:center;padding:1.2rem}time span{white-space:nowrap}
 .ok{color:var(--fg)}.no{color:var(--muted)}
 .pages{display:flex;gap:1rem;justify-content:space-between;align-items:center;margin:1rem 0}
 .plot{margin:1rem 0}.plot svg{width:100%;height:auto;max-width:44rem;display:block}
@@ -40,7 +40,8 @@ tbody tr:nth-child(even){background:var(--row)}
 .plot .dot.unverified{fill:var(--bg);stroke:var(--muted);stroke-width:1.5}
 footer{color:var(--muted);font-size:.85em;margin-top:2rem;padding-bottom:1.5rem}
 @media (max-width:40rem){body{font-size:15px}th,td{padding:.35rem .25rem}.wide{display:none}
-.tabs a{padding:.4rem .6rem}})";
+.tabs a{padding:.4rem .6rem}.plot text{font-size:19px}.plot .line{stroke-width:3}
+.plot circle{r:7px}})";
 
 } // namespace
 
@@ -57,9 +58,10 @@ QString TabPath(PageTab tab) {
 
 QString TimeElement(std::int64_t ms) {
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
-    return QStringLiteral("<time datetime=\"%1\">%2</time>")
+    // Day and hour break apart on a narrow screen, never inside.
+    return QStringLiteral("<time datetime=\"%1\"><span>%2</span> <span>%3</span></time>")
         .arg(time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")),
-             time.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+             time.toString(QStringLiteral("yyyy-MM-dd")), time.toString(QStringLiteral("HH:mm")));
 }
 
 std::string PageDocument(const PageLanguage &language, const QString &title, PageTab current,

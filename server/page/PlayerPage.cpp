@@ -60,33 +60,31 @@ std::string RenderPlayerPage(const PlayerPageData &data, const PageLanguage &lan
                     .arg(HtmlEscaped(language.translate("WorldTablePage", "No runs yet.")));
     } else {
         main += QStringLiteral("<table>\n<thead><tr><th>%1</th><th class=\"n\">%2</th>"
-                               "<th class=\"n wide\">%3</th><th>%4</th><th>%5</th></tr></thead>\n"
+                               "<th class=\"n wide\">%3</th><th>%4</th></tr></thead>\n"
                                "<tbody>\n")
                     .arg(HtmlEscaped(language.translate("WorldTablePage", "Date (UTC)")),
                          HtmlEscaped(language.translate("WorldTablePage", "Seconds")),
                          HtmlEscaped(language.translate("WorldTablePage", "Objects")),
-                         HtmlEscaped(language.translate("WorldTablePage", "Verified?")),
-                         HtmlEscaped(language.translate("WorldTablePage", "Replay")));
-        const QString download = HtmlEscaped(language.translate("WorldTablePage", "Download"));
+                         HtmlEscaped(language.translate("WorldTablePage", "Verified?")));
+        const QString download =
+            HtmlEscaped(language.translate("WorldTablePage", "Download the replay"));
         for (const PlayerPageData::Run &run : data.runs) {
             QString verdict = HtmlEscaped(StateText(run.state, language));
             // The server's own words for why, as it stored them.
             if (!run.reason.empty())
                 verdict += QStringLiteral("<br><small>%1</small>")
                                .arg(HtmlEscaped(QString::fromStdString(run.reason)));
-            const QString replay =
-                run.replay.empty()
-                    ? QString()
-                    : QStringLiteral("<a href=\"%1\" type=\"application/x-morvane-replay\" "
-                                     "download>%2</a>")
-                          .arg(HtmlEscaped(QString::fromStdString(run.replay)), download);
+            if (!run.replay.empty())
+                verdict +=
+                    QStringLiteral("<br><a href=\"%1\" type=\"application/x-morvane-replay\" "
+                                   "download>%2</a>")
+                        .arg(HtmlEscaped(QString::fromStdString(run.replay)), download);
             main += QStringLiteral("<tr><td>%1</td><td class=\"n\">%2</td>"
-                                   "<td class=\"n wide\">%3</td><td class=\"%4\">%5</td>"
-                                   "<td>%6</td></tr>\n")
+                                   "<td class=\"n wide\">%3</td><td class=\"%4\">%5</td></tr>\n")
                         .arg(TimeElement(run.endedMs), QString::number(run.seconds),
                              QString::number(run.objects),
                              Verified(run.state) ? QStringLiteral("ok") : QStringLiteral("no"),
-                             verdict, replay);
+                             verdict);
         }
         main += QLatin1String("</tbody>\n</table>\n");
     }

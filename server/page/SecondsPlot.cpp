@@ -9,7 +9,7 @@
 namespace {
 
 constexpr double width = 640, height = 240;
-constexpr double left = 48, right = 16, top = 14, bottom = 30;
+constexpr double left = 56, right = 16, top = 14, bottom = 30;
 
 // The smallest of 1, 2, 5 × 10^k at or above `value`: the top of the seconds' axis.
 int RoundTop(int value) {
