@@ -292,20 +292,6 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <source>Waiting to be verified</source>
         <translation>Wartet auf die Prüfung</translation>
     </message>
-    <message numerus="yes">
-        <source>%n runs</source>
-        <translation>
-            <numerusform>%n Runde</numerusform>
-            <numerusform>%n Runden</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>best on the boards: %n seconds</source>
-        <translation>
-            <numerusform>Bestwert auf den Ranglisten: %n Sekunde</numerusform>
-            <numerusform>Bestwert auf den Ranglisten: %n Sekunden</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Seconds of %1&apos;s runs over time</source>
         <translation>Sekunden der Runden von %1 im Lauf der Zeit</translation>
@@ -329,6 +315,14 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
     <message>
         <source>Download the replay</source>
         <translation>Aufzeichnung herunterladen</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Runden: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Bestwert auf den Ranglisten: %1 s</translation>
     </message>
 </context>
 </TS>

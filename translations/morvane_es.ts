@@ -292,20 +292,6 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <source>Waiting to be verified</source>
         <translation>Esperando a ser verificada</translation>
     </message>
-    <message numerus="yes">
-        <source>%n runs</source>
-        <translation>
-            <numerusform>%n partida</numerusform>
-            <numerusform>%n partidas</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>best on the boards: %n seconds</source>
-        <translation>
-            <numerusform>mejor marca en las clasificaciones: %n segundo</numerusform>
-            <numerusform>mejor marca en las clasificaciones: %n segundos</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Seconds of %1&apos;s runs over time</source>
         <translation>Segundos de las partidas de %1 a lo largo del tiempo</translation>
@@ -329,6 +315,14 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
     <message>
         <source>Download the replay</source>
         <translation>Descargar la repetición</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Partidas: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Mejor marca en las clasificaciones: %1 s</translation>
     </message>
 </context>
 </TS>

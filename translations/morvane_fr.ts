@@ -292,20 +292,6 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <source>Waiting to be verified</source>
         <translation>En attente de vérification</translation>
     </message>
-    <message numerus="yes">
-        <source>%n runs</source>
-        <translation>
-            <numerusform>%n partie</numerusform>
-            <numerusform>%n parties</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>best on the boards: %n seconds</source>
-        <translation>
-            <numerusform>meilleur score au classement : %n seconde</numerusform>
-            <numerusform>meilleur score au classement : %n secondes</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Seconds of %1&apos;s runs over time</source>
         <translation>Secondes des parties de %1 au fil du temps</translation>
@@ -329,6 +315,14 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
     <message>
         <source>Download the replay</source>
         <translation>Télécharger le replay</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Parties : %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Meilleur score au classement : %1 s</translation>
     </message>
 </context>
 </TS>

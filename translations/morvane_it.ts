@@ -292,20 +292,6 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <source>Waiting to be verified</source>
         <translation>In attesa di verifica</translation>
     </message>
-    <message numerus="yes">
-        <source>%n runs</source>
-        <translation>
-            <numerusform>%n partita</numerusform>
-            <numerusform>%n partite</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>best on the boards: %n seconds</source>
-        <translation>
-            <numerusform>miglior risultato in classifica: %n secondo</numerusform>
-            <numerusform>miglior risultato in classifica: %n secondi</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Seconds of %1&apos;s runs over time</source>
         <translation>Secondi delle partite di %1 nel tempo</translation>
@@ -329,6 +315,14 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
     <message>
         <source>Download the replay</source>
         <translation>Scarica il replay</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Partite: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Miglior risultato in classifica: %1 s</translation>
     </message>
 </context>
 </TS>

@@ -293,22 +293,6 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <source>Waiting to be verified</source>
         <translation>Czeka na sprawdzenie</translation>
     </message>
-    <message numerus="yes">
-        <source>%n runs</source>
-        <translation>
-            <numerusform>%n gra</numerusform>
-            <numerusform>%n gry</numerusform>
-            <numerusform>%n gier</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>best on the boards: %n seconds</source>
-        <translation>
-            <numerusform>najlepszy wynik w rankingach: %n sekunda</numerusform>
-            <numerusform>najlepszy wynik w rankingach: %n sekundy</numerusform>
-            <numerusform>najlepszy wynik w rankingach: %n sekund</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Seconds of %1&apos;s runs over time</source>
         <translation>Sekundy gier gracza %1 w czasie</translation>
@@ -332,6 +316,14 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
     <message>
         <source>Download the replay</source>
         <translation>Pobierz powtórkę</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Gry: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Najlepszy wynik w rankingach: %1 s</translation>
     </message>
 </context>
 </TS>

@@ -292,20 +292,6 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <source>Waiting to be verified</source>
         <translation>Aguardando verificação</translation>
     </message>
-    <message numerus="yes">
-        <source>%n runs</source>
-        <translation>
-            <numerusform>%n partida</numerusform>
-            <numerusform>%n partidas</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>best on the boards: %n seconds</source>
-        <translation>
-            <numerusform>melhor marca nos placares: %n segundo</numerusform>
-            <numerusform>melhor marca nos placares: %n segundos</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Seconds of %1&apos;s runs over time</source>
         <translation>Segundos das partidas de %1 ao longo do tempo</translation>
@@ -329,6 +315,14 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
     <message>
         <source>Download the replay</source>
         <translation>Baixar o replay</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Partidas: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Melhor marca nos placares: %1 s</translation>
     </message>
 </context>
 </TS>

@@ -39,12 +39,11 @@ std::string RenderPlayerPage(const PlayerPageData &data, const PageLanguage &lan
     int best = -1;
     for (const PlayerPageData::Run &run : data.runs)
         if (run.state == "board") best = std::max(best, run.seconds);
-    QString summary =
-        language.translate("WorldTablePage", "%n runs", nullptr, int(data.runs.size()));
+    // Counted without plural forms: English has no catalogue to hold them.
+    QString summary = language.translate("WorldTablePage", "Runs: %1").arg(int(data.runs.size()));
     if (best >= 0)
-        summary +=
-            QStringLiteral(" · ") +
-            language.translate("WorldTablePage", "best on the boards: %n seconds", nullptr, best);
+        summary += QStringLiteral(" · ") +
+                   language.translate("WorldTablePage", "Best on the boards: %1 s").arg(best);
     main += QStringLiteral("<p class=\"note\">%1</p>\n").arg(HtmlEscaped(summary));
 
     std::vector<PlotPoint> points;

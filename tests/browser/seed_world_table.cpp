@@ -26,10 +26,13 @@ struct Seeder {
     Store &store;
     QJsonObject expected{{"all", QJsonArray()}, {"week", QJsonArray()}, {"day", QJsonArray()}};
 
-    std::string Player(const QString &name) {
+    // `unchecked`: written as it is, past the rules for names.
+    std::string Player(const QString &name, bool unchecked = false) {
         // Any 32 bytes make a key the store accepts; these are the name's hash.
         const std::string key = crypto::Sha256Hex(name.toStdString());
-        if (store.Register(key, CheckName(name)) != Store::Registration::Registered)
+        const NameCheck check =
+            unchecked ? NameCheck{true, name, name.toCaseFolded(), {}} : CheckName(name);
+        if (store.Register(key, check) != Store::Registration::Registered)
             qFatal("cannot register %s", qPrintable(name));
         return key;
     }
@@ -51,9 +54,9 @@ struct Seeder {
 
     // Who is on which board, in order; the caller adds them best first.
     void Expect(const QString &name, std::int64_t endedMs, std::int64_t nowMs) {
-        for (const auto &[board, kind] : {std::pair{"all", BoardKind::All},
-                                          std::pair{"week", BoardKind::Week},
-                                          std::pair{"day", BoardKind::Day}}) {
+        for (const auto &[board, kind] :
+             {std::pair{"all", BoardKind::All}, std::pair{"week", BoardKind::Week},
+              std::pair{"day", BoardKind::Day}}) {
             const BoardWindow window = WindowOf(kind, nowMs);
             if (endedMs < window.fromMs || endedMs >= window.toMs) continue;
             QJsonArray names = expected.value(board).toArray();
@@ -115,6 +118,12 @@ int main(int argc, char **argv) {
     seed.Run(bird, 400, birdEnded, replay, "board");
     seed.Expect(QStringLiteral("Morning Bird"), birdEnded, now);
 
+    // A name the rules refuse, as a damaged row or an older server might have left it: the
+    // page must still show it as text.
+    const QString hostile = QStringLiteral("<img src=x onerror=alert(1)><b>bold</b> \"'&");
+    seed.Run(seed.Player(hostile, true), 350, now - 20 * dayMs, replay, "board");
+    seed.Expect(hostile, now - 20 * dayMs, now);
+
     // Enough players of long ago for a second page of the all-time board.
     for (int i = 1; i <= 103; ++i) {
         const QString name = QStringLiteral("Player %1").arg(i, 3, 10, QLatin1Char('0'));
@@ -125,6 +134,7 @@ int main(int argc, char **argv) {
 
     QJsonObject out = seed.expected;
     out.insert("zoe", QString::fromStdString(zoe));
+    out.insert("hostile", hostile);
     std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
     std::fputc('\n', stdout);
     return 0;

@@ -159,6 +159,8 @@ try {
     });
     const page = context.pages()[0] ?? await context.newPage();
     page.setDefaultTimeout(15_000);
+    const dialogs = [];
+    page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.dismiss(); });
     await page.setExtraHTTPHeaders({ 'Accept-Language': 'en-GB,en;q=0.9' });
 
     // The all-time board, page 1: a <table> with the seeded order.
@@ -168,7 +170,8 @@ try {
     const allNames = await boardNames(page);
     same('the all-time board, first page, in order', allNames, expected.all.slice(0, 100));
     check('the first name is shown as text', allNames[0] === 'Zoë O\'Neil & Co', allNames[0]);
-    same('no markup comes from a name', await page.$$eval('td.name b', (bold) => bold.length), 0);
+    check('a hostile name is shown as text', allNames.includes(expected.hostile), JSON.stringify(allNames.slice(0, 6)));
+    same('no markup comes from a name', await page.$$eval('main img, main b', (elements) => elements.length), 0);
     same('the current tab', await page.$eval('.tabs a[aria-current]', (a) => a.textContent), 'All time');
 
     // Paging: next to the second page and back.
@@ -211,6 +214,16 @@ try {
     same('her plot is named', await page.$eval('svg', (svg) => svg.getAttribute('aria-label')),
         'Seconds of Zoë O\'Neil & Co\'s runs over time');
 
+    // The hostile name's own page: its title and heading as text too.
+    await page.goto(`${base}/`);
+    await Promise.all([page.waitForURL(/\/players\//),
+        page.click(`tbody tr:nth-child(${expected.all.indexOf(expected.hostile) + 1}) td.name a`)]);
+    same('the hostile name\'s heading', await page.textContent('h2'), expected.hostile);
+    same('the hostile name\'s title', await page.title(), `${expected.hostile} · Morvane`);
+    same('no markup on its page', await page.$$eval('main img, main b', (elements) => elements.length), 0);
+    same('the hostile name\'s plot', await page.$eval('svg', (svg) => svg.getAttribute('aria-label')),
+        `Seconds of ${expected.hostile}'s runs over time`);
+
     // German, as the browser asks for it.
     await page.setExtraHTTPHeaders({ 'Accept-Language': 'de-DE,de;q=0.9,en;q=0.5' });
     const german = await page.goto(`${base}/week`);
@@ -247,6 +260,7 @@ try {
             await page.screenshot({ path: join(screenshots, `player-${width}-${scheme}.png`), fullPage: true });
         }
     }
+    same('no script ran from any name', dialogs, []);
 } finally {
     await context?.close().catch(() => {});
     if (server && server.exitCode === null) {

@@ -212,8 +212,7 @@ void PageTest::playerRuns() {
         {"queued", "", 31, 6, 1798794000000, ""}};
     const QString html =
         QString::fromStdString(RenderPlayerPage(data, ThePageLanguages().Named("de")));
-    QVERIFY(html.contains("4 Runden"));
-    QVERIFY(html.contains("Bestwert auf den Ranglisten: 44 Sekunden"));
+    QVERIFY(html.contains("Runden: 4 · Bestwert auf den Ranglisten: 44 s"));
     QVERIFY(html.contains("Geprüft, auf den Ranglisten"));
     QVERIFY2(html.contains("Abgelehnt<br><small>the replay&#39;s seed is not the ticket&#39;s "
                            "&lt;seed&gt;</small>"),
@@ -237,7 +236,8 @@ void PageTest::playerRuns() {
         QString::fromStdString(RenderPlayerPage(data, ThePageLanguages().English()));
     QVERIFY(!none.contains("<svg"));
     QVERIFY(none.contains("No runs yet."));
-    QVERIFY(none.contains("0 runs"));
+    QVERIFY(none.contains("Runs: 0"));
+    QVERIFY(!none.contains("Best on the boards"));
 }
 
 void PageTest::concurrentLanguages() {
