@@ -265,10 +265,11 @@ try {
     await context?.close().catch(() => {});
     if (server && server.exitCode === null) {
         server.kill('SIGTERM');
-        await new Promise((resolve) => {
-            const stop = setTimeout(() => { server.kill('SIGKILL'); resolve(); }, 10_000);
-            server.on('exit', () => { clearTimeout(stop); resolve(); });
+        const code = await new Promise((resolve) => {
+            const stop = setTimeout(() => { server.kill('SIGKILL'); resolve('killed'); }, 10_000);
+            server.on('exit', (exitCode, signal) => { clearTimeout(stop); resolve(exitCode ?? signal); });
         });
+        same('the server stops cleanly when told to', code, 0);
     }
     rmSync(work, { recursive: true, force: true });
     clearTimeout(deadline);
