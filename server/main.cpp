@@ -2,6 +2,7 @@
 #include "api/Api.h"
 #include "core/Crypto.h"
 #include "http/HttpServer.h"
+#include "page/PageLanguage.h"
 #include "runs/VerifierThreads.h"
 #include "store/Database.h"
 
@@ -55,6 +56,8 @@ int main(int argc, char **argv) {
     }
     const ServerOptions &options = parsed.options;
     crypto::Initialise();
+    // The page's catalogues, loaded once before the threads that read them start.
+    ThePageLanguages();
     RaiseDescriptorLimit();
 
     QString error;

@@ -178,4 +178,151 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <translation>Die Aufzeichnung %1 lässt sich nicht ansehen: %2.</translation>
     </message>
 </context>
+<context>
+    <name>WorldTablePage</name>
+    <message>
+        <source>This week</source>
+        <translation>Diese Woche</translation>
+    </message>
+    <message>
+        <source>Since Monday 00:00 UTC</source>
+        <translation>Seit Montag 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>Since 00:00 UTC today</source>
+        <translation>Seit heute 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>Allzeit</translation>
+    </message>
+    <message>
+        <source>Each player&apos;s best run, of all time</source>
+        <translation>Die beste Runde jedes Spielers, aller Zeiten</translation>
+    </message>
+    <message>
+        <source>No runs on this board yet.</source>
+        <translation>Auf dieser Rangliste steht noch keine Runde.</translation>
+    </message>
+    <message>
+        <source>This page of the board is empty.</source>
+        <translation>Diese Seite der Rangliste ist leer.</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Platz</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objekte</translation>
+    </message>
+    <message>
+        <source>Date (UTC)</source>
+        <translation>Datum (UTC)</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>← Previous</source>
+        <translation>← Zurück</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Seite %1</translation>
+    </message>
+    <message>
+        <source>Next →</source>
+        <translation>Weiter →</translation>
+    </message>
+    <message>
+        <source>Morvane: the world table</source>
+        <translation>Morvane: die Weltrangliste</translation>
+    </message>
+    <message>
+        <source>Every run on the boards was played again by the server, by the game&apos;s own rules, before it counted. Times are UTC.</source>
+        <translation>Jede Runde auf den Ranglisten hat der Server nach den Regeln des Spiels noch einmal gespielt, bevor sie zählte. Zeiten in UTC.</translation>
+    </message>
+    <message>
+        <source>Verified, on the boards</source>
+        <translation>Geprüft, auf den Ranglisten</translation>
+    </message>
+    <message>
+        <source>Verified, played offline</source>
+        <translation>Geprüft, ohne Verbindung gespielt</translation>
+    </message>
+    <message>
+        <source>Verified, but its time does not match the server&apos;s clock</source>
+        <translation>Geprüft, aber ihre Dauer passt nicht zur Uhr des Servers</translation>
+    </message>
+    <message>
+        <source>Verified, but its start never reached the server</source>
+        <translation>Geprüft, aber ihr Start hat den Server nie erreicht</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Abgelehnt</translation>
+    </message>
+    <message>
+        <source>Could not be verified</source>
+        <translation>Konnte nicht geprüft werden</translation>
+    </message>
+    <message>
+        <source>Waiting for its replay</source>
+        <translation>Wartet auf ihre Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>Waiting to be verified</source>
+        <translation>Wartet auf die Prüfung</translation>
+    </message>
+    <message>
+        <source>Seconds of %1&apos;s runs over time</source>
+        <translation>Sekunden der Runden von %1 im Lauf der Zeit</translation>
+    </message>
+    <message>
+        <source>No runs yet.</source>
+        <translation>Noch keine Runden.</translation>
+    </message>
+    <message>
+        <source>Verified?</source>
+        <translation>Geprüft?</translation>
+    </message>
+    <message>
+        <source>%1 · Morvane</source>
+        <translation>%1 · Morvane</translation>
+    </message>
+    <message>
+        <source>There is no player here (any more).</source>
+        <translation>Hier gibt es keinen Spieler (mehr).</translation>
+    </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Aufzeichnung herunterladen</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Runden: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Bestwert auf den Ranglisten: %1 s</translation>
+    </message>
+</context>
 </TS>

@@ -178,4 +178,151 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <translation>No se puede ver la repetición %1: %2.</translation>
     </message>
 </context>
+<context>
+    <name>WorldTablePage</name>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>Since Monday 00:00 UTC</source>
+        <translation>Desde el lunes a las 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Since 00:00 UTC today</source>
+        <translation>Desde hoy a las 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>De todos los tiempos</translation>
+    </message>
+    <message>
+        <source>Each player&apos;s best run, of all time</source>
+        <translation>La mejor partida de cada jugador, de todos los tiempos</translation>
+    </message>
+    <message>
+        <source>No runs on this board yet.</source>
+        <translation>Todavía no hay partidas en esta clasificación.</translation>
+    </message>
+    <message>
+        <source>This page of the board is empty.</source>
+        <translation>Esta página de la clasificación está vacía.</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Puesto</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Jugador</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Segundos</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objetos</translation>
+    </message>
+    <message>
+        <source>Date (UTC)</source>
+        <translation>Fecha (UTC)</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>← Previous</source>
+        <translation>← Anterior</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Página %1</translation>
+    </message>
+    <message>
+        <source>Next →</source>
+        <translation>Siguiente →</translation>
+    </message>
+    <message>
+        <source>Morvane: the world table</source>
+        <translation>Morvane: la clasificación mundial</translation>
+    </message>
+    <message>
+        <source>Every run on the boards was played again by the server, by the game&apos;s own rules, before it counted. Times are UTC.</source>
+        <translation>Cada partida de las clasificaciones fue jugada de nuevo por el servidor, con las reglas del propio juego, antes de contar. Horas en UTC.</translation>
+    </message>
+    <message>
+        <source>Verified, on the boards</source>
+        <translation>Verificada, en las clasificaciones</translation>
+    </message>
+    <message>
+        <source>Verified, played offline</source>
+        <translation>Verificada, jugada sin conexión</translation>
+    </message>
+    <message>
+        <source>Verified, but its time does not match the server&apos;s clock</source>
+        <translation>Verificada, pero su duración no coincide con el reloj del servidor</translation>
+    </message>
+    <message>
+        <source>Verified, but its start never reached the server</source>
+        <translation>Verificada, pero su inicio nunca llegó al servidor</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Rechazada</translation>
+    </message>
+    <message>
+        <source>Could not be verified</source>
+        <translation>No se pudo verificar</translation>
+    </message>
+    <message>
+        <source>Waiting for its replay</source>
+        <translation>Esperando su repetición</translation>
+    </message>
+    <message>
+        <source>Waiting to be verified</source>
+        <translation>Esperando a ser verificada</translation>
+    </message>
+    <message>
+        <source>Seconds of %1&apos;s runs over time</source>
+        <translation>Segundos de las partidas de %1 a lo largo del tiempo</translation>
+    </message>
+    <message>
+        <source>No runs yet.</source>
+        <translation>Todavía no hay partidas.</translation>
+    </message>
+    <message>
+        <source>Verified?</source>
+        <translation>¿Verificada?</translation>
+    </message>
+    <message>
+        <source>%1 · Morvane</source>
+        <translation>%1 · Morvane</translation>
+    </message>
+    <message>
+        <source>There is no player here (any more).</source>
+        <translation>Aquí no hay (o ya no hay) ningún jugador.</translation>
+    </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Descargar la repetición</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Partidas: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Mejor marca en las clasificaciones: %1 s</translation>
+    </message>
+</context>
 </TS>

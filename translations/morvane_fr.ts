@@ -178,4 +178,151 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <translation>Impossible de regarder la partie enregistrée %1 : %2.</translation>
     </message>
 </context>
+<context>
+    <name>WorldTablePage</name>
+    <message>
+        <source>This week</source>
+        <translation>Cette semaine</translation>
+    </message>
+    <message>
+        <source>Since Monday 00:00 UTC</source>
+        <translation>Depuis lundi 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Aujourd’hui</translation>
+    </message>
+    <message>
+        <source>Since 00:00 UTC today</source>
+        <translation>Depuis 00:00 UTC aujourd’hui</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>De tous les temps</translation>
+    </message>
+    <message>
+        <source>Each player&apos;s best run, of all time</source>
+        <translation>La meilleure partie de chaque joueur, de tous les temps</translation>
+    </message>
+    <message>
+        <source>No runs on this board yet.</source>
+        <translation>Aucune partie dans ce classement pour l’instant.</translation>
+    </message>
+    <message>
+        <source>This page of the board is empty.</source>
+        <translation>Cette page du classement est vide.</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Rang</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Joueur</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Secondes</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objets</translation>
+    </message>
+    <message>
+        <source>Date (UTC)</source>
+        <translation>Date (UTC)</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Télécharger</translation>
+    </message>
+    <message>
+        <source>← Previous</source>
+        <translation>← Précédente</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>Next →</source>
+        <translation>Suivante →</translation>
+    </message>
+    <message>
+        <source>Morvane: the world table</source>
+        <translation>Morvane : le classement mondial</translation>
+    </message>
+    <message>
+        <source>Every run on the boards was played again by the server, by the game&apos;s own rules, before it counted. Times are UTC.</source>
+        <translation>Chaque partie des classements a été rejouée par le serveur, selon les règles du jeu, avant d’être comptée. Heures en UTC.</translation>
+    </message>
+    <message>
+        <source>Verified, on the boards</source>
+        <translation>Vérifiée, dans les classements</translation>
+    </message>
+    <message>
+        <source>Verified, played offline</source>
+        <translation>Vérifiée, jouée hors ligne</translation>
+    </message>
+    <message>
+        <source>Verified, but its time does not match the server&apos;s clock</source>
+        <translation>Vérifiée, mais sa durée ne concorde pas avec l’horloge du serveur</translation>
+    </message>
+    <message>
+        <source>Verified, but its start never reached the server</source>
+        <translation>Vérifiée, mais son début n’est jamais parvenu au serveur</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Refusée</translation>
+    </message>
+    <message>
+        <source>Could not be verified</source>
+        <translation>N’a pas pu être vérifiée</translation>
+    </message>
+    <message>
+        <source>Waiting for its replay</source>
+        <translation>En attente de son replay</translation>
+    </message>
+    <message>
+        <source>Waiting to be verified</source>
+        <translation>En attente de vérification</translation>
+    </message>
+    <message>
+        <source>Seconds of %1&apos;s runs over time</source>
+        <translation>Secondes des parties de %1 au fil du temps</translation>
+    </message>
+    <message>
+        <source>No runs yet.</source>
+        <translation>Aucune partie pour l’instant.</translation>
+    </message>
+    <message>
+        <source>Verified?</source>
+        <translation>Vérifiée ?</translation>
+    </message>
+    <message>
+        <source>%1 · Morvane</source>
+        <translation>%1 · Morvane</translation>
+    </message>
+    <message>
+        <source>There is no player here (any more).</source>
+        <translation>Il n’y a pas (ou plus) de joueur ici.</translation>
+    </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Télécharger le replay</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Parties : %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Meilleur score au classement : %1 s</translation>
+    </message>
+</context>
 </TS>

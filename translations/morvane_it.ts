@@ -178,4 +178,151 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <translation>Impossibile guardare il replay %1: %2.</translation>
     </message>
 </context>
+<context>
+    <name>WorldTablePage</name>
+    <message>
+        <source>This week</source>
+        <translation>Questa settimana</translation>
+    </message>
+    <message>
+        <source>Since Monday 00:00 UTC</source>
+        <translation>Da lunedì alle 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Oggi</translation>
+    </message>
+    <message>
+        <source>Since 00:00 UTC today</source>
+        <translation>Da oggi alle 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>Di sempre</translation>
+    </message>
+    <message>
+        <source>Each player&apos;s best run, of all time</source>
+        <translation>La migliore partita di ogni giocatore, di sempre</translation>
+    </message>
+    <message>
+        <source>No runs on this board yet.</source>
+        <translation>Ancora nessuna partita in questa classifica.</translation>
+    </message>
+    <message>
+        <source>This page of the board is empty.</source>
+        <translation>Questa pagina della classifica è vuota.</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Posizione</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Giocatore</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Secondi</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Oggetti</translation>
+    </message>
+    <message>
+        <source>Date (UTC)</source>
+        <translation>Data (UTC)</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Scarica</translation>
+    </message>
+    <message>
+        <source>← Previous</source>
+        <translation>← Precedente</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Pagina %1</translation>
+    </message>
+    <message>
+        <source>Next →</source>
+        <translation>Successiva →</translation>
+    </message>
+    <message>
+        <source>Morvane: the world table</source>
+        <translation>Morvane: la classifica mondiale</translation>
+    </message>
+    <message>
+        <source>Every run on the boards was played again by the server, by the game&apos;s own rules, before it counted. Times are UTC.</source>
+        <translation>Ogni partita in classifica è stata rigiocata dal server, con le regole del gioco stesso, prima di essere contata. Orari in UTC.</translation>
+    </message>
+    <message>
+        <source>Verified, on the boards</source>
+        <translation>Verificata, in classifica</translation>
+    </message>
+    <message>
+        <source>Verified, played offline</source>
+        <translation>Verificata, giocata offline</translation>
+    </message>
+    <message>
+        <source>Verified, but its time does not match the server&apos;s clock</source>
+        <translation>Verificata, ma la sua durata non corrisponde all’orologio del server</translation>
+    </message>
+    <message>
+        <source>Verified, but its start never reached the server</source>
+        <translation>Verificata, ma il suo inizio non è mai arrivato al server</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Rifiutata</translation>
+    </message>
+    <message>
+        <source>Could not be verified</source>
+        <translation>Non è stato possibile verificarla</translation>
+    </message>
+    <message>
+        <source>Waiting for its replay</source>
+        <translation>In attesa del suo replay</translation>
+    </message>
+    <message>
+        <source>Waiting to be verified</source>
+        <translation>In attesa di verifica</translation>
+    </message>
+    <message>
+        <source>Seconds of %1&apos;s runs over time</source>
+        <translation>Secondi delle partite di %1 nel tempo</translation>
+    </message>
+    <message>
+        <source>No runs yet.</source>
+        <translation>Ancora nessuna partita.</translation>
+    </message>
+    <message>
+        <source>Verified?</source>
+        <translation>Verificata?</translation>
+    </message>
+    <message>
+        <source>%1 · Morvane</source>
+        <translation>%1 · Morvane</translation>
+    </message>
+    <message>
+        <source>There is no player here (any more).</source>
+        <translation>Qui non c’è (più) nessun giocatore.</translation>
+    </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Scarica il replay</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Partite: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Miglior risultato in classifica: %1 s</translation>
+    </message>
+</context>
 </TS>

@@ -179,4 +179,151 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <translation>Nie można obejrzeć powtórki %1: %2.</translation>
     </message>
 </context>
+<context>
+    <name>WorldTablePage</name>
+    <message>
+        <source>This week</source>
+        <translation>Ten tydzień</translation>
+    </message>
+    <message>
+        <source>Since Monday 00:00 UTC</source>
+        <translation>Od poniedziałku, 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Dzisiaj</translation>
+    </message>
+    <message>
+        <source>Since 00:00 UTC today</source>
+        <translation>Od dzisiaj, 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>Wszech czasów</translation>
+    </message>
+    <message>
+        <source>Each player&apos;s best run, of all time</source>
+        <translation>Najlepsza gra każdego gracza, wszech czasów</translation>
+    </message>
+    <message>
+        <source>No runs on this board yet.</source>
+        <translation>W tym rankingu nie ma jeszcze żadnej gry.</translation>
+    </message>
+    <message>
+        <source>This page of the board is empty.</source>
+        <translation>Ta strona rankingu jest pusta.</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Miejsce</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Gracz</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekundy</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Obiekty</translation>
+    </message>
+    <message>
+        <source>Date (UTC)</source>
+        <translation>Data (UTC)</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Powtórka</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Pobierz</translation>
+    </message>
+    <message>
+        <source>← Previous</source>
+        <translation>← Poprzednia</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Strona %1</translation>
+    </message>
+    <message>
+        <source>Next →</source>
+        <translation>Następna →</translation>
+    </message>
+    <message>
+        <source>Morvane: the world table</source>
+        <translation>Morvane: ranking światowy</translation>
+    </message>
+    <message>
+        <source>Every run on the boards was played again by the server, by the game&apos;s own rules, before it counted. Times are UTC.</source>
+        <translation>Każda gra w rankingach została rozegrana ponownie przez serwer, według zasad samej gry, zanim została zaliczona. Czas podano w UTC.</translation>
+    </message>
+    <message>
+        <source>Verified, on the boards</source>
+        <translation>Sprawdzona, w rankingach</translation>
+    </message>
+    <message>
+        <source>Verified, played offline</source>
+        <translation>Sprawdzona, rozegrana offline</translation>
+    </message>
+    <message>
+        <source>Verified, but its time does not match the server&apos;s clock</source>
+        <translation>Sprawdzona, ale jej czas nie zgadza się z zegarem serwera</translation>
+    </message>
+    <message>
+        <source>Verified, but its start never reached the server</source>
+        <translation>Sprawdzona, ale jej początek nigdy nie dotarł do serwera</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Odrzucona</translation>
+    </message>
+    <message>
+        <source>Could not be verified</source>
+        <translation>Nie udało się jej sprawdzić</translation>
+    </message>
+    <message>
+        <source>Waiting for its replay</source>
+        <translation>Czeka na swoją powtórkę</translation>
+    </message>
+    <message>
+        <source>Waiting to be verified</source>
+        <translation>Czeka na sprawdzenie</translation>
+    </message>
+    <message>
+        <source>Seconds of %1&apos;s runs over time</source>
+        <translation>Sekundy gier gracza %1 w czasie</translation>
+    </message>
+    <message>
+        <source>No runs yet.</source>
+        <translation>Jeszcze żadnej gry.</translation>
+    </message>
+    <message>
+        <source>Verified?</source>
+        <translation>Sprawdzona?</translation>
+    </message>
+    <message>
+        <source>%1 · Morvane</source>
+        <translation>%1 · Morvane</translation>
+    </message>
+    <message>
+        <source>There is no player here (any more).</source>
+        <translation>Nie ma tu (już) żadnego gracza.</translation>
+    </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Pobierz powtórkę</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Gry: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Najlepszy wynik w rankingach: %1 s</translation>
+    </message>
+</context>
 </TS>

@@ -178,4 +178,151 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <translation>Não é possível assistir ao replay %1: %2.</translation>
     </message>
 </context>
+<context>
+    <name>WorldTablePage</name>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>Since Monday 00:00 UTC</source>
+        <translation>Desde segunda-feira às 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoje</translation>
+    </message>
+    <message>
+        <source>Since 00:00 UTC today</source>
+        <translation>Desde hoje às 00:00 UTC</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>De todos os tempos</translation>
+    </message>
+    <message>
+        <source>Each player&apos;s best run, of all time</source>
+        <translation>A melhor partida de cada jogador, de todos os tempos</translation>
+    </message>
+    <message>
+        <source>No runs on this board yet.</source>
+        <translation>Ainda não há partidas neste placar.</translation>
+    </message>
+    <message>
+        <source>This page of the board is empty.</source>
+        <translation>Esta página do placar está vazia.</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Posição</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Jogador</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Segundos</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objetos</translation>
+    </message>
+    <message>
+        <source>Date (UTC)</source>
+        <translation>Data (UTC)</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Baixar</translation>
+    </message>
+    <message>
+        <source>← Previous</source>
+        <translation>← Anterior</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>Página %1</translation>
+    </message>
+    <message>
+        <source>Next →</source>
+        <translation>Próxima →</translation>
+    </message>
+    <message>
+        <source>Morvane: the world table</source>
+        <translation>Morvane: o placar mundial</translation>
+    </message>
+    <message>
+        <source>Every run on the boards was played again by the server, by the game&apos;s own rules, before it counted. Times are UTC.</source>
+        <translation>Cada partida nos placares foi jogada de novo pelo servidor, pelas regras do próprio jogo, antes de contar. Horários em UTC.</translation>
+    </message>
+    <message>
+        <source>Verified, on the boards</source>
+        <translation>Verificada, nos placares</translation>
+    </message>
+    <message>
+        <source>Verified, played offline</source>
+        <translation>Verificada, jogada offline</translation>
+    </message>
+    <message>
+        <source>Verified, but its time does not match the server&apos;s clock</source>
+        <translation>Verificada, mas sua duração não bate com o relógio do servidor</translation>
+    </message>
+    <message>
+        <source>Verified, but its start never reached the server</source>
+        <translation>Verificada, mas seu início nunca chegou ao servidor</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Recusada</translation>
+    </message>
+    <message>
+        <source>Could not be verified</source>
+        <translation>Não foi possível verificá-la</translation>
+    </message>
+    <message>
+        <source>Waiting for its replay</source>
+        <translation>Aguardando seu replay</translation>
+    </message>
+    <message>
+        <source>Waiting to be verified</source>
+        <translation>Aguardando verificação</translation>
+    </message>
+    <message>
+        <source>Seconds of %1&apos;s runs over time</source>
+        <translation>Segundos das partidas de %1 ao longo do tempo</translation>
+    </message>
+    <message>
+        <source>No runs yet.</source>
+        <translation>Ainda não há partidas.</translation>
+    </message>
+    <message>
+        <source>Verified?</source>
+        <translation>Verificada?</translation>
+    </message>
+    <message>
+        <source>%1 · Morvane</source>
+        <translation>%1 · Morvane</translation>
+    </message>
+    <message>
+        <source>There is no player here (any more).</source>
+        <translation>Não há (mais) nenhum jogador aqui.</translation>
+    </message>
+    <message>
+        <source>Download the replay</source>
+        <translation>Baixar o replay</translation>
+    </message>
+    <message>
+        <source>Runs: %1</source>
+        <translation>Partidas: %1</translation>
+    </message>
+    <message>
+        <source>Best on the boards: %1 s</source>
+        <translation>Melhor marca nos placares: %1 s</translation>
+    </message>
+</context>
 </TS>

@@ -1,10 +1,10 @@
 #include "Api.h"
 
 #include "Boards.h"
+#include "PageRoutes.h"
 #include "core/Crypto.h"
 #include "core/Names.h"
 #include "core/RequestSignature.h"
-#include "page/BoardPage.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -205,11 +205,12 @@ ApiResponse Api::Handle(const ApiRequest &request) {
             return response;
         }
 
-        // Boards, as JSON and as the page.
-        const bool page = path == "/";
-        if (page || (segments.size() == 3 && segments[0] == "v1" && segments[1] == "boards")) {
+        if (auto page = PageRoute(store_, clock_, request, path, target->query)) return *page;
+
+        // Boards, as JSON.
+        if (segments.size() == 3 && segments[0] == "v1" && segments[1] == "boards") {
             if (method != "GET" && method != "HEAD") return wrongMethod();
-            const auto kind = page ? std::optional(BoardKind::All) : BoardKindNamed(segments[2]);
+            const auto kind = BoardKindNamed(segments[2]);
             if (!kind) return ErrorResponse(404, "not-found", "there is no such board");
             if (!OnlyParameters(*target, {"page"}))
                 return ErrorResponse(400, "bad-query", "a board takes only ?page=N");
@@ -225,19 +226,6 @@ ApiResponse Api::Handle(const ApiRequest &request) {
             auto entries = store_.Board(window.fromMs, window.toMs, offset, boardPageSize);
             const bool more = entries.size() > std::size_t(boardPageSize);
             if (more) entries.resize(boardPageSize);
-            if (page) {
-                BoardPageData data;
-                data.page = pageNumber;
-                data.hasNext = more;
-                int rank = offset;
-                for (const auto &entry : entries)
-                    data.rows.push_back({++rank, entry.name, entry.seconds, entry.objects,
-                                         UtcDate(entry.endedMs), ReplayPath(entry.runId)});
-                ApiResponse response;
-                response.contentType = "text/html; charset=utf-8";
-                response.body = RenderBoardPage(data);
-                return response;
-            }
             QJsonArray list;
             int rank = offset;
             for (const auto &entry : entries)
@@ -262,6 +250,8 @@ ApiResponse Api::Handle(const ApiRequest &request) {
             response.headers.push_back(
                 {"Content-Disposition",
                  "attachment; filename=\"morvane-" + segments[2] + ".morvane-replay\""});
+            // A run's replay never changes; it only goes when its player does.
+            response.headers.push_back({"Cache-Control", "public, max-age=3600"});
             return response;
         }
 

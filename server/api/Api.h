@@ -15,6 +15,7 @@ struct ApiRequest {
     std::string target; // path and query, exactly as sent
     std::string authorization;
     std::string body;
+    std::string acceptLanguage; // the page's language
 };
 
 struct ApiResponse {

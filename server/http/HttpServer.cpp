@@ -76,6 +76,7 @@ class Session : public std::enable_shared_from_this<Session> {
         call.method = std::string(request.method_string());
         call.target = std::string(request.target());
         call.authorization = std::string(request[http::field::authorization]);
+        call.acceptLanguage = std::string(request[http::field::accept_language]);
         call.body = std::move(request.body());
         const ApiResponse answer = shared_->handler(call);
         Send(answer, request.version(), request.keep_alive(), call.method == "HEAD");

@@ -307,7 +307,7 @@ std::vector<Store::BoardEntry> Store::Board(std::int64_t fromMs, std::int64_t to
         QSqlQuery query =
             Execute(db,
                     QStringLiteral(
-                        "SELECT p.name, b.seconds, b.objects, b.ended, b.id FROM "
+                        "SELECT p.name, b.seconds, b.objects, b.ended, b.id, b.player FROM "
                         "(SELECT id, player, seconds, objects, ended, ROW_NUMBER() OVER "
                         "(PARTITION BY player ORDER BY seconds DESC, ended ASC, id ASC) AS place "
                         "FROM runs WHERE state = ? AND ended >= ? AND ended < ?) b "
@@ -318,7 +318,7 @@ std::vector<Store::BoardEntry> Store::Board(std::int64_t fromMs, std::int64_t to
         while (query.next())
             entries.push_back({query.value(0).toString(), query.value(1).toInt(),
                                query.value(2).toInt(), query.value(3).toLongLong(),
-                               S(query.value(4))});
+                               S(query.value(4)), S(query.value(5))});
     });
     return entries;
 }

@@ -73,6 +73,7 @@ class Store {
         int seconds = 0, objects = 0;
         std::int64_t endedMs = 0;
         std::string runId;
+        std::string player; // the key
     };
     // Each live player's best run ended in [fromMs, toMs), best first; `limit` + 1 are asked
     // for so the caller knows whether there is more.

@@ -17,7 +17,7 @@ namespace {
 const QString kLupdate = LUPDATE;
 const QString kSourceDir = MORVANE_SOURCE_DIR;
 // Where the game's texts are: lupdate looks through these folders of the sources.
-const QStringList kTextFolders = {"app", "game", "platform"};
+const QStringList kTextFolders = {"app", "game", "platform", "server"};
 constexpr int kPatienceMilliseconds = 60'000;
 
 QStringList placeholders(const QString &text) {

@@ -259,15 +259,16 @@ void BoardsTest::page() {
     QCOMPARE(page.contentType, std::string("text/html; charset=utf-8"));
     const QString html = QString::fromStdString(page.body);
     QVERIFY(html.contains("<table>"));
-    QVERIFY2(html.contains("<td>Zoë O&#39;Neil &amp; Co</td>"), qPrintable(html));
+    QVERIFY2(html.contains(">Zoë O&#39;Neil &amp; Co</a></td>"), qPrintable(html));
     QVERIFY(html.contains("<td class=\"n\">33</td>"));
 }
 
 void BoardsTest::pageEscapes() {
     BoardPageData data;
-    data.rows.push_back({1, "<script>alert(\"%2\")</script>", 5, 3, "2027-01-01T00:00:00Z",
+    data.rows.push_back({1, "<script>alert(\"%2\")</script>", std::string(64, 'a'), 5, 3, 0,
                          "/v1/replays/\"onload=x"});
-    const QString html = QString::fromStdString(RenderBoardPage(data));
+    const QString html =
+        QString::fromStdString(RenderBoardPage(data, ThePageLanguages().English()));
     QVERIFY(!html.contains("<script>"));
     QVERIFY2(html.contains("&lt;script&gt;alert(&quot;%2&quot;)&lt;/script&gt;"), qPrintable(html));
     QVERIFY(html.contains("href=\"/v1/replays/&quot;onload=x\""));

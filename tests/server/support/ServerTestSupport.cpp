@@ -38,7 +38,7 @@ std::string TestPlayer::Authorization(const std::string &method, const std::stri
 ApiRequest TestPlayer::Signed(const std::string &method, const std::string &target,
                               const std::string &body, std::int64_t timeSeconds,
                               const std::string &nonce) const {
-    return {method, target, Authorization(method, target, body, timeSeconds, nonce), body};
+    return {method, target, Authorization(method, target, body, timeSeconds, nonce), body, {}};
 }
 
 int FreeLoopbackPort() {
@@ -206,7 +206,7 @@ ApiHarness::ApiHarness(TestBackend &backend, std::function<void()> runQueued)
       api(std::make_unique<Api>(*database, clock.clock(), std::move(runQueued))) {}
 
 ApiResponse ApiHarness::Get(const std::string &target) {
-    return api->Handle({"GET", target, {}, {}});
+    return api->Handle({"GET", target, {}, {}, {}});
 }
 
 ApiResponse ApiHarness::Call(const TestPlayer &player, const std::string &method,
