@@ -1,3 +1,5 @@
+#include "ServerCommands.h"
+#include "ServerConfig.h"
 #include "ServerOptions.h"
 #include "api/Api.h"
 #include "core/Crypto.h"
@@ -6,6 +8,7 @@
 #include "store/Database.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -26,6 +29,16 @@ void RaiseDescriptorLimit() {
     }
 }
 
+// Beside the server in a build; installed, in /usr/lib/morvane-server/ (the server in
+// /usr/sbin).
+QString DefaultVerifierProgram() {
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = folder + QStringLiteral("/morvane-verifier");
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QFileInfo(folder + QStringLiteral("/../lib/morvane-server/morvane-verifier"))
+        .absoluteFilePath();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -39,7 +52,7 @@ int main(int argc, char **argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     QCoreApplication application(argc, argv);
-    const ParsedOptions parsed = ParseServerOptions(QCoreApplication::arguments());
+    const ParsedOptions parsed = LoadServerOptions(QCoreApplication::arguments());
     switch (parsed.action) {
     case ParsedOptions::Help:
         std::fputs(qPrintable(ServerHelp()), stdout);
@@ -55,6 +68,7 @@ int main(int argc, char **argv) {
     }
     const ServerOptions &options = parsed.options;
     crypto::Initialise();
+    if (!parsed.command.isEmpty()) return RunServerCommand(options, parsed.command);
     RaiseDescriptorLimit();
 
     QString error;
@@ -73,9 +87,7 @@ int main(int argc, char **argv) {
     }
 
     const QString program =
-        options.verifierProgram.isEmpty()
-            ? QCoreApplication::applicationDirPath() + QStringLiteral("/morvane-verifier")
-            : options.verifierProgram;
+        options.verifierProgram.isEmpty() ? DefaultVerifierProgram() : options.verifierProgram;
     VerifierThreads::Options verifierOptions;
     verifierOptions.threads = options.verifiers;
     verifierOptions.lease = options.lease;
