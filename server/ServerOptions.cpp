@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "http/ClientLimits.h"
+
 namespace {
 
 bool Count(const QString &text, int least, int most, int &value) {
@@ -32,6 +34,10 @@ QString ServerHelp() {
         "                             (default 10)\n"
         "  --lease SECONDS            how long a verifier holds a run before another may take\n"
         "                             it (default 900)\n"
+        "  --trusted-proxy ADDR[,ADDR]\n"
+        "                             proxies (nginx) whose X-Forwarded-For header names the\n"
+        "                             client, for the limits per client address (default:\n"
+        "                             none; the connection's address counts)\n"
         "  --config FILE              read these settings from FILE first, one \"key = value\"\n"
         "                             a line (the keys are the options' names); the command\n"
         "                             line wins\n"
@@ -69,9 +75,9 @@ ParsedOptions ParseServerOptions(const QStringList &arguments) {
             parsed.action = ParsedOptions::Version;
             return parsed;
         }
-        const QStringList withValue = {
-            "--listen",         "--database", "--verifiers", "--verifier-program",
-            "--header-timeout", "--lease",    "--config"};
+        const QStringList withValue = {"--listen",           "--database",       "--verifiers",
+                                       "--verifier-program", "--header-timeout", "--lease",
+                                       "--config",           "--trusted-proxy"};
         if (!withValue.contains(name)) return fail(QStringLiteral("unknown option %1").arg(name));
         if (!inlineValue) {
             if (++i >= arguments.size()) return fail(QStringLiteral("%1 needs a value").arg(name));
@@ -93,6 +99,10 @@ ParsedOptions ParseServerOptions(const QStringList &arguments) {
             if (!Count(value, 0, 64, number))
                 return fail(QStringLiteral("--verifiers is a number from 0 to 64"));
             options.verifiers = number;
+        } else if (name == QLatin1String("--trusted-proxy")) {
+            if (!ParseTrustedProxies(value.toStdString()))
+                return fail(QStringLiteral("--trusted-proxy is ADDR[,ADDR...], IP addresses"));
+            options.trustedProxies = value;
         } else if (name == QLatin1String("--config")) {
             options.configFile = value;
         } else if (name == QLatin1String("--verifier-program")) {

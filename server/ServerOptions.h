@@ -16,6 +16,8 @@ struct ServerOptions {
     std::chrono::milliseconds lease{15 * 60 * 1000};
     int httpThreads = 4;
     QString configFile; // --config: read before the command line, which wins
+    // Proxies whose X-Forwarded-For names the client (--trusted-proxy ADDR[,ADDR]).
+    QString trustedProxies;
 };
 
 inline constexpr unsigned short defaultPort = 8470;

@@ -3,6 +3,7 @@
 #include "ServerOptions.h"
 #include "api/Api.h"
 #include "core/Crypto.h"
+#include "http/ClientLimits.h"
 #include "http/HttpServer.h"
 #include "runs/VerifierThreads.h"
 #include "store/Database.h"
@@ -106,8 +107,16 @@ int main(int argc, char **argv) {
     httpOptions.port = options.port;
     httpOptions.headerTimeout = options.headerTimeout;
     httpOptions.threads = options.httpThreads;
+    ClientLimits limits(WallClock(),
+                        options.trustedProxies.isEmpty()
+                            ? std::vector<boost::asio::ip::address>()
+                            : *ParseTrustedProxies(options.trustedProxies.toStdString()));
     HttpServer server(
-        httpOptions, [&](const ApiRequest &request) { return api.Handle(request); },
+        httpOptions,
+        [&](const ApiRequest &request) {
+            if (auto refusal = limits.Check(request)) return *refusal;
+            return api.Handle(request);
+        },
         &Api::BodyLimit);
     try {
         server.Start();

@@ -15,6 +15,9 @@ struct ApiRequest {
     std::string target; // path and query, exactly as sent
     std::string authorization;
     std::string body;
+    // Who sent it, for the limits per client (ClientLimits.h); never stored.
+    std::string peer = {};         // the connection's address
+    std::string forwardedFor = {}; // X-Forwarded-For, else X-Real-IP, as sent
 };
 
 struct ApiResponse {

@@ -77,6 +77,10 @@ class Session : public std::enable_shared_from_this<Session> {
         call.target = std::string(request.target());
         call.authorization = std::string(request[http::field::authorization]);
         call.body = std::move(request.body());
+        beast::error_code ignored;
+        call.peer = stream_.socket().remote_endpoint(ignored).address().to_string();
+        call.forwardedFor = std::string(request["X-Forwarded-For"]);
+        if (call.forwardedFor.empty()) call.forwardedFor = std::string(request["X-Real-IP"]);
         const ApiResponse answer = shared_->handler(call);
         Send(answer, request.version(), request.keep_alive(), call.method == "HEAD");
     }

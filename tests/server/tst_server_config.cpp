@@ -50,7 +50,8 @@ void ConfigTest::everyOption() {
                             "verifiers = 5\r\n"
                             "verifier-program = /opt/v\n"
                             "header-timeout = 7\n"
-                            "lease = 60\n";
+                            "lease = 60\n"
+                            "trusted-proxy = 127.0.0.1, ::1\n";
     const QStringList arguments = ParseServerConfig(text, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const ParsedOptions parsed = ParseServerOptions(QStringList{"morvane-server"} + arguments);
@@ -63,6 +64,7 @@ void ConfigTest::everyOption() {
     QCOMPARE(options.verifierProgram, QString("/opt/v"));
     QCOMPARE(options.headerTimeout, std::chrono::milliseconds(7000));
     QCOMPARE(options.lease, std::chrono::milliseconds(60000));
+    QCOMPARE(options.trustedProxies, QString("127.0.0.1, ::1"));
     // Every option with a value has its key, in both files.
     for (const char *key :
          {"listen", "database", "verifiers", "verifier-program", "header-timeout", "lease"}) {
@@ -88,6 +90,8 @@ void ConfigTest::damaged_data() {
     QTest::newRow("twice") << QByteArray("lease = 5\nlease = 6\n") << "line 2: lease is set twice";
     QTest::newRow("out of range") << QByteArray("verifiers = 65\n") << "line 1: --verifiers";
     QTest::newRow("not a number") << QByteArray("lease = soon\n") << "line 1: --lease";
+    QTest::newRow("a proxy by name") << QByteArray("trusted-proxy = localhost\n")
+                                     << "line 1: --trusted-proxy";
     QTest::newRow("bad listen") << QByteArray("listen = nowhere\n") << "line 1: --listen";
     QTest::newRow("a command as a value")
         << QByteArray("lease = 5 backup /tmp/x\n") << "line 1: --lease";
