@@ -2,6 +2,8 @@
 #include "ServerConfig.h"
 #include "ServerOptions.h"
 #include "api/Api.h"
+#include "api/Front.h"
+#include "api/Metrics.h"
 #include "core/Crypto.h"
 #include "http/ClientLimits.h"
 #include "http/HttpServer.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -89,7 +92,11 @@ int main(int argc, char **argv) {
 
     const QString program =
         options.verifierProgram.isEmpty() ? DefaultVerifierProgram() : options.verifierProgram;
+    Metrics metrics;
     VerifierThreads::Options verifierOptions;
+    verifierOptions.decided = [&](const RunDecision &decision, std::chrono::duration<double> took) {
+        metrics.Decided(decision, took);
+    };
     verifierOptions.threads = options.verifiers;
     verifierOptions.lease = options.lease;
     VerifierThreads verifiers(
@@ -111,12 +118,10 @@ int main(int argc, char **argv) {
                         options.trustedProxies.isEmpty()
                             ? std::vector<boost::asio::ip::address>()
                             : *ParseTrustedProxies(options.trustedProxies.toStdString()));
+    Store store(database, WallClock());
+    Front front(api, limits, metrics, store, &Front::LogToStderr);
     HttpServer server(
-        httpOptions,
-        [&](const ApiRequest &request) {
-            if (auto refusal = limits.Check(request)) return *refusal;
-            return api.Handle(request);
-        },
+        httpOptions, [&](const ApiRequest &request) { return front.Handle(request); },
         &Api::BodyLimit);
     try {
         server.Start();
@@ -139,7 +144,14 @@ int main(int argc, char **argv) {
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    // Nothing new is taken; what was begun is answered, for up to 5 seconds; runs being
+    // verified go back to the queue untried, and the process ends without waiting for them.
     Say(QStringLiteral("morvane-server: stopping"));
-    server.Stop();
-    return 0;
+    const bool answered = server.Drain(std::chrono::seconds(5));
+    const int givenBack = verifiers.Abandon();
+    Say(QStringLiteral("morvane-server: stopped%1; %2 run(s) being verified left queued")
+            .arg(answered ? QString() : QStringLiteral(" (some requests were cut short)"))
+            .arg(givenBack));
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -16,6 +17,9 @@ struct HttpServer::Shared {
     Handler handler;
     BodyLimit bodyLimit;
     std::atomic<std::size_t> open{0};
+    // Requests whose header came and whose answer is not written yet.
+    std::atomic<std::size_t> busy{0};
+    std::atomic<bool> draining{false};
 };
 
 namespace {
@@ -24,7 +28,10 @@ class Session : public std::enable_shared_from_this<Session> {
   public:
     Session(tcp::socket socket, std::shared_ptr<HttpServer::Shared> shared)
         : stream_(std::move(socket)), shared_(std::move(shared)) {}
-    ~Session() { --shared_->open; }
+    ~Session() {
+        Idle();
+        --shared_->open;
+    }
 
     void Begin() {
         asio::dispatch(stream_.get_executor(),
@@ -52,6 +59,7 @@ class Session : public std::enable_shared_from_this<Session> {
             error == asio::error::operation_aborted)
             return Close();
         if (error) return Refuse(http::status::bad_request, "bad-request", "malformed request");
+        Busy();
         const auto &header = parser_->get();
         const std::string method(header.method_string());
         const std::string target(header.target());
@@ -116,14 +124,25 @@ class Session : public std::enable_shared_from_this<Session> {
         http::async_write(stream_, *response,
                           [self = shared_from_this(), response, keepAlive,
                            head](beast::error_code error, std::size_t) {
+                              self->Idle();
                               if (error) return self->Close();
-                              if (keepAlive) return self->ReadHeader();
+                              if (keepAlive && !self->shared_->draining) return self->ReadHeader();
                               self->Close();
                           });
         (void)head;
     }
 
+    void Busy() {
+        if (!busy_) ++shared_->busy;
+        busy_ = true;
+    }
+    void Idle() {
+        if (busy_) --shared_->busy;
+        busy_ = false;
+    }
+
     void Close() {
+        Idle();
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.close();
@@ -134,6 +153,7 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::flat_buffer buffer_{16 * 1024};
     std::optional<http::request_parser<http::string_body>> parser_;
     std::size_t limit_ = Api::bodyLimit;
+    bool busy_ = false;
 };
 
 } // namespace
@@ -165,6 +185,21 @@ void HttpServer::Start() {
         threads_.emplace_back([this] { io_.run(); });
 }
 
+bool HttpServer::Drain(std::chrono::milliseconds within) {
+    if (threads_.empty()) return true;
+    shared_->draining = true;
+    asio::post(acceptor_.get_executor(), [this] {
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (shared_->busy > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool finished = shared_->busy == 0;
+    Stop();
+    return finished;
+}
+
 void HttpServer::Stop() {
     if (threads_.empty()) return;
     io_.stop();
@@ -176,6 +211,7 @@ void HttpServer::Stop() {
 void HttpServer::Accept() {
     acceptor_.async_accept(
         asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+            if (!acceptor_.is_open()) return; // draining: closed on its strand
             if (!error) {
                 if (shared_->open >= options_.maxConnections) {
                     // Full: this one goes at once, the ones already open go on.

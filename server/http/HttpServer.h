@@ -41,6 +41,9 @@ class HttpServer {
     // Binds and starts the threads; throws boost::system::system_error when it cannot bind.
     void Start();
     void Stop();
+    // Takes no more connections, lets the requests already begun finish for up to `within`
+    // (kept-alive connections close after their answer), then stops. False when some did not.
+    bool Drain(std::chrono::milliseconds within);
     unsigned short Port() const { return port_; }
     std::size_t OpenConnections() const;
 
