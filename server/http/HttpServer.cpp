@@ -90,7 +90,9 @@ class Session : public std::enable_shared_from_this<Session> {
         call.forwardedFor = std::string(request["X-Forwarded-For"]);
         if (call.forwardedFor.empty()) call.forwardedFor = std::string(request["X-Real-IP"]);
         const ApiResponse answer = shared_->handler(call);
-        Send(answer, request.version(), request.keep_alive(), call.method == "HEAD");
+        // A stopping server says so: the connection closes after this answer.
+        Send(answer, request.version(), request.keep_alive() && !shared_->draining,
+             call.method == "HEAD");
     }
 
     void RefuseTooLarge() {
