@@ -226,6 +226,9 @@ void TlsTest::publicAndSignedRequests() {
     const QJsonObject json = QJsonDocument::fromJson(board.out).object();
     QVERIFY2(json.value("entries").isArray(), board.out.constData());
     QCOMPARE(json.value("page").toInt(), 1);
+    // The counters are the operator's: not through the proxy, only on loopback.
+    QCOMPARE(Curl({"--cacert", dir_ + "/ca.pem"}, {Https("/metrics")}), QStringList({"403"}));
+    QCOMPARE(Curl({}, {Direct("/metrics")}), QStringList({"200"}));
 
     // Signed as the game signs: the target and body reach the server as sent.
     TestPlayer player;
