@@ -5,15 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
-// morvane-server backup and restore on SQLite, with the real server running on the database
-// all along: the copy is whole, never overwrites, and the way back puts exactly the backup's
-// data in place, which the running server then answers with. Damaged backups change nothing.
-class BackupTest : public QObject {
+// The commands an operator runs beside the service, on SQLite, with the real server running on
+// the database all along. backup: the copy is whole and never overwrites; restore puts exactly
+// the backup's data in place, which the running server then answers with, and a damaged
+// backup changes nothing. admin: what each says, and that the running server obeys it.
+class CommandsTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void init();
@@ -22,6 +24,7 @@ class BackupTest : public QObject {
     void backupNeverOverwrites();
     void damagedBackupsAreRefused_data();
     void damagedBackupsAreRefused();
+    void adminCommands();
 
   private:
     struct Outcome {
@@ -39,7 +42,7 @@ class BackupTest : public QObject {
     QProcess server_;
 };
 
-void BackupTest::init() {
+void CommandsTest::init() {
     QVERIFY(folder_.isValid());
     QDir(folder_.path()).removeRecursively();
     QVERIFY(QDir().mkpath(folder_.filePath("data")));
@@ -57,13 +60,13 @@ void BackupTest::init() {
     }
 }
 
-void BackupTest::cleanup() {
+void CommandsTest::cleanup() {
     server_.terminate();
     if (!server_.waitForFinished(10000)) server_.kill();
     server_.waitForFinished(5000);
 }
 
-BackupTest::Outcome BackupTest::Command(const QStringList &words) {
+CommandsTest::Outcome CommandsTest::Command(const QStringList &words) {
     QProcess command;
     command.start(MORVANE_SERVER, QStringList{"--database", url_} + words);
     Outcome outcome;
@@ -78,7 +81,7 @@ BackupTest::Outcome BackupTest::Command(const QStringList &words) {
     return outcome;
 }
 
-int BackupTest::Register(const TestPlayer &player, const QString &name) {
+int CommandsTest::Register(const TestPlayer &player, const QString &name) {
     const std::string body = QJsonDocument(QJsonObject{{"name", name}}).toJson().toStdString();
     return Request(port_, "POST", "/v1/players",
                    player.Authorization("POST", "/v1/players", body, WallClockMs() / 1000), body)
@@ -86,7 +89,7 @@ int BackupTest::Register(const TestPlayer &player, const QString &name) {
 }
 
 // The player's name as the running server knows it; empty when it does not.
-QString BackupTest::PlayerName(const TestPlayer &player) {
+QString CommandsTest::PlayerName(const TestPlayer &player) {
     const Reply reply =
         Request(port_, "GET", "/v1/players/me",
                 player.Authorization("GET", "/v1/players/me", {}, WallClockMs() / 1000));
@@ -97,11 +100,11 @@ QString BackupTest::PlayerName(const TestPlayer &player) {
         .toString();
 }
 
-QStringList BackupTest::FolderFiles() {
+QStringList CommandsTest::FolderFiles() {
     return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-void BackupTest::backupAndRestoreWhileServing() {
+void CommandsTest::backupAndRestoreWhileServing() {
     TestPlayer ada, bob, cy;
     QCOMPARE(Register(ada, "Ada"), 201);
     QCOMPARE(Register(bob, "Bob"), 201);
@@ -130,7 +133,7 @@ void BackupTest::backupAndRestoreWhileServing() {
     QCOMPARE(FolderFiles(), QStringList({"backup.sqlite"}));
 }
 
-void BackupTest::backupNeverOverwrites() {
+void CommandsTest::backupNeverOverwrites() {
     const QString existing = folder_.filePath("precious");
     {
         QFile file(existing);
@@ -150,7 +153,7 @@ void BackupTest::backupNeverOverwrites() {
     QCOMPARE(Command({"backup"}).status, 2);
 }
 
-void BackupTest::damagedBackupsAreRefused_data() {
+void CommandsTest::damagedBackupsAreRefused_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("absent") << "absent";
     QTest::newRow("empty") << "empty";
@@ -160,7 +163,7 @@ void BackupTest::damagedBackupsAreRefused_data() {
     QTest::newRow("another program's database") << "foreign";
 }
 
-void BackupTest::damagedBackupsAreRefused() {
+void CommandsTest::damagedBackupsAreRefused() {
     QFETCH(QString, kind);
     TestPlayer ada;
     QCOMPARE(Register(ada, "Ada"), 201);
@@ -206,5 +209,64 @@ void BackupTest::damagedBackupsAreRefused() {
     QVERIFY(!FolderFiles().join(' ').contains("restore"));
 }
 
-QTEST_GUILESS_MAIN(BackupTest)
-#include "tst_server_backup.moc"
+void CommandsTest::adminCommands() {
+    TestPlayer ada;
+    QCOMPARE(Register(ada, "Ada Lovelace"), 201);
+    const std::string replay = "a run to moderate";
+    const std::string target = "/v1/runs?seconds=9&objects=6&sha256=" + crypto::Sha256Hex(replay);
+    const Reply sent =
+        Request(port_, "POST", target,
+                ada.Authorization("POST", target, replay, WallClockMs() / 1000), replay);
+    QCOMPARE(sent.status, 200);
+    const QString run = QJsonDocument::fromJson(QByteArray::fromStdString(sent.body))
+                            .object()
+                            .value("run")
+                            .toString();
+
+    Outcome listed = Command({"admin", "list-runs", "ADA LOVELACE"});
+    QCOMPARE(listed.status, 0);
+    QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], "Ada Lovelace\t" + QString::fromStdString(ada.Key()) + "\tlive");
+    QVERIFY2(lines[1].startsWith(run + "\tqueued\t9\t6\t"), qPrintable(lines[1]));
+
+    QCOMPARE(Command({"admin", "remove-run", run}).status, 0);
+    listed = Command({"admin", "list-runs", "Ada Lovelace"});
+    QVERIFY2(listed.out.contains(run + "\trefused\t9\t6\t") &&
+                 listed.out.contains("removed by the moderators"),
+             qPrintable(listed.out));
+
+    QCOMPARE(Command({"admin", "bar", "ada lovelace"}).status, 0);
+    QCOMPARE(PlayerName(ada), QString()); // the running server refuses the key at once
+    QVERIFY(Command({"admin", "list-runs", "Ada Lovelace"}).out.contains("barred or deleted"));
+    TestPlayer other;
+    QCOMPARE(Register(other, "Ada Lovelace"), 409);
+    QCOMPARE(Command({"admin", "free-name", "Ada Lovelace"}).status, 0);
+    QCOMPARE(Register(other, "Ada Lovelace"), 201);
+
+    // Refusals: what is not there, and what is no command.
+    const struct {
+        QStringList words;
+        int status;
+        const char *says;
+    } refused[] = {
+        {{"admin", "list-runs", "Nobody"}, 1, "no player has the name Nobody"},
+        {{"admin", "remove-run", "0123456789abcdef0123456789abcdef"}, 1, "there is no run"},
+        {{"admin", "bar", "Nobody"}, 1, "no live player"},
+        {{"admin", "free-name", "Ada Lovelace"}, 1, "belongs to a live player"},
+        {{"admin", "free-name", "Nobody"}, 1, "no player has or had"},
+        {{"admin", "ban", "Ada Lovelace"}, 2, "unknown admin command ban"},
+        {{"admin", "bar"}, 2, "admin takes"},
+        {{"admin"}, 2, "admin takes"},
+        {{"frobnicate"}, 2, "unknown command frobnicate"},
+    };
+    for (const auto &[words, status, says] : refused) {
+        const Outcome outcome = Command(words);
+        QVERIFY2(outcome.status == status && outcome.err.contains(says),
+                 qPrintable(words.join(' ') + ": " + outcome.err));
+        QCOMPARE(outcome.out, QString());
+    }
+}
+
+QTEST_GUILESS_MAIN(CommandsTest)
+#include "tst_server_commands.moc"
