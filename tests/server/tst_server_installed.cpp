@@ -15,7 +15,7 @@
 // The server as its package lays it out (cmake --install of the component "server", as CPack
 // does, into a folder of the test's): /usr/sbin/morvane-server finds its worker in
 // /usr/lib/morvane-server/ by itself, reads the /etc/morvane-server.conf it ships, and a run
-// sent to it is judged by that worker.
+// sent to it is judged by that worker and counted on /metrics.
 class InstalledTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
@@ -102,6 +102,13 @@ void InstalledTest::findsItsWorker() {
     QCOMPARE(run.value("state").toString(), QString("refused"));
     QVERIFY2(run.value("reason").toString().startsWith("the replay cannot be read"),
              qPrintable(run.value("reason").toString()));
+    // The verifier's decision reached the counters, with its time.
+    const QString metrics = QString::fromStdString(Request(port, "GET", "/metrics").body);
+    for (const char *sample :
+         {"morvane_runs_decided_total{state=\"refused\",reason=\"unreadable\"} 1",
+          "morvane_verification_seconds_count 1", "morvane_queue_runs 0",
+          "morvane_http_requests_total{route=\"/v1/runs\",status=\"200\"} 1"})
+        QVERIFY2(metrics.split('\n').contains(sample), sample);
 }
 
 QTEST_GUILESS_MAIN(InstalledTest)
