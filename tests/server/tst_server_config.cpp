@@ -90,8 +90,8 @@ void ConfigTest::damaged_data() {
     QTest::newRow("twice") << QByteArray("lease = 5\nlease = 6\n") << "line 2: lease is set twice";
     QTest::newRow("out of range") << QByteArray("verifiers = 65\n") << "line 1: --verifiers";
     QTest::newRow("not a number") << QByteArray("lease = soon\n") << "line 1: --lease";
-    QTest::newRow("a proxy by name") << QByteArray("trusted-proxy = localhost\n")
-                                     << "line 1: --trusted-proxy";
+    QTest::newRow("a proxy by name")
+        << QByteArray("trusted-proxy = localhost\n") << "line 1: --trusted-proxy";
     QTest::newRow("bad listen") << QByteArray("listen = nowhere\n") << "line 1: --listen";
     QTest::newRow("a command as a value")
         << QByteArray("lease = 5 backup /tmp/x\n") << "line 1: --lease";
