@@ -120,6 +120,9 @@ int main(int argc, char **argv) {
                             : *ParseTrustedProxies(options.trustedProxies.toStdString()));
     Store store(database, WallClock());
     Front front(api, limits, metrics, store, &Front::LogToStderr);
+    httpOptions.refused = [&](const std::string &method, const std::string &target, int status) {
+        front.Refused(method, target, status);
+    };
     HttpServer server(
         httpOptions, [&](const ApiRequest &request) { return front.Handle(request); },
         &Api::BodyLimit);

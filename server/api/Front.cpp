@@ -21,7 +21,7 @@ ApiResponse Front::Handle(const ApiRequest &request) {
             try {
                 response.contentType = "text/plain; version=0.0.4; charset=utf-8";
                 response.body = metrics_.Render(store_.QueuedCount());
-            } catch (const std::exception &error) {
+            } catch (const std::exception &) {
                 response = ErrorResponse(503, "unavailable", "the database cannot be read now");
             }
         }
@@ -30,17 +30,25 @@ ApiResponse Front::Handle(const ApiRequest &request) {
     } else {
         response = api_.Handle(request);
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    metrics_.Request(route, response.status, took);
-    if (log_) {
-        char line[160];
-        // The method is one of HTTP's words or, from a confused client, cut short.
-        std::string method = request.method.substr(0, 16);
-        for (char &c : method)
-            if (c < 'A' || c > 'Z') c = '?';
-        std::snprintf(line, sizeof line, "morvane-server: %s %s %d %.1f ms", method.c_str(),
-                      route.c_str(), response.status, took.count() * 1000);
-        log_(line);
-    }
+    Note(request.method, route, response.status, std::chrono::steady_clock::now() - started);
     return response;
+}
+
+void Front::Refused(const std::string &method, const std::string &target, int status) {
+    Note(method.empty() ? "-" : method, target.empty() ? "other" : RouteOf(target), status,
+         std::chrono::duration<double>(0));
+}
+
+void Front::Note(const std::string &method, const std::string &route, int status,
+                 std::chrono::duration<double> took) {
+    metrics_.Request(route, status, took);
+    if (!log_) return;
+    char line[160];
+    // The method is one of HTTP's words or, from a confused client, cut short.
+    std::string shown = method.substr(0, 16);
+    for (char &c : shown)
+        if ((c < 'A' || c > 'Z') && c != '-') c = '?';
+    std::snprintf(line, sizeof line, "morvane-server: %s %s %d %.1f ms", shown.c_str(),
+                  route.c_str(), status, took.count() * 1000);
+    log_(line);
 }

@@ -4,6 +4,7 @@
 #include "Metrics.h"
 #include "http/ClientLimits.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -16,11 +17,16 @@ class Front {
     Front(Api &api, ClientLimits &limits, Metrics &metrics, Store &store, Log log);
 
     ApiResponse Handle(const ApiRequest &request);
+    // A request the HTTP layer refused unread (too large, malformed): logged and counted too.
+    void Refused(const std::string &method, const std::string &target, int status);
 
     // The log's default: the line on stderr, where journald takes it.
     static void LogToStderr(const std::string &line);
 
   private:
+    void Note(const std::string &method, const std::string &route, int status,
+              std::chrono::duration<double> took);
+
     Api &api_;
     ClientLimits &limits_;
     Metrics &metrics_;

@@ -103,6 +103,16 @@ class Session : public std::enable_shared_from_this<Session> {
 
     // Answers and closes: what is left of the request is not read.
     void Refuse(http::status status, const std::string &code, const std::string &message) {
+        if (shared_->options.refused) {
+            std::string method, target;
+            // What of the request line was read: a Content-Length over the bound is found
+            // before the header is done.
+            if (parser_) {
+                method = std::string(parser_->get().method_string());
+                target = std::string(parser_->get().target());
+            }
+            shared_->options.refused(method, target, static_cast<int>(status));
+        }
         Send(ErrorResponse(static_cast<int>(status), code, message), 11, false, false);
     }
 

@@ -29,6 +29,10 @@ class HttpServer {
         std::chrono::milliseconds bodyTimeout{120000};
         std::chrono::milliseconds writeTimeout{60000};
         std::size_t maxConnections = 4000;
+        // Told of each request refused here, before the handler saw it (413, 431, 400); the
+        // method and target are empty when its header could not be read.
+        std::function<void(const std::string &method, const std::string &target, int status)>
+            refused;
     };
     using Handler = std::function<ApiResponse(const ApiRequest &)>;
     using BodyLimit = std::function<std::size_t(const std::string &, const std::string &)>;

@@ -92,11 +92,16 @@ void FrontTest::logLines() {
     odd.method = "G\nET";
     odd.target = "/x";
     fixture.front.Handle(odd);
-    QCOMPARE(fixture.lines.size(), std::size_t(3));
-    const QRegularExpression shape(R"(^morvane-server: ([A-Z?]+) (\S+) (\d{3}) \d+\.\d ms$)");
+    // Refused by the HTTP layer before the API saw them: too large, and not even a header.
+    fixture.front.Refused("PUT", "/v1/runs/" + id + "/replay?x=1", 413);
+    fixture.front.Refused("", "", 431);
+    QCOMPARE(fixture.lines.size(), std::size_t(5));
+    const QRegularExpression shape(R"(^morvane-server: ([A-Z?-]+) (\S+) (\d{3}) \d+\.\d ms$)");
     const QStringList expected[] = {{"GET", "/v1/boards/all", "200"},
                                     {"GET", "/v1/replays/{run}", "404"},
-                                    {"G?ET", "other", "404"}};
+                                    {"G?ET", "other", "404"},
+                                    {"PUT", "/v1/runs/{run}/replay", "413"},
+                                    {"-", "other", "431"}};
     for (std::size_t i = 0; i < fixture.lines.size(); ++i) {
         const QString line = QString::fromStdString(fixture.lines[i]);
         const auto match = shape.match(line);
@@ -130,6 +135,7 @@ void FrontTest::metrics() {
         ticket.peer = "192.0.2.1";
         fixture.front.Handle(ticket);
     }
+    fixture.front.Refused("POST", "/v1/runs?seconds=1", 413);
     fixture.metrics.Decided({run_state::board, "", false}, std::chrono::milliseconds(40));
     fixture.metrics.Decided({run_state::refused, "god mode was on during the game", false},
                             std::chrono::milliseconds(300));
@@ -145,6 +151,7 @@ void FrontTest::metrics() {
           "morvane_http_requests_total{route=\"other\",status=\"404\"} 1",
           "morvane_http_requests_total{route=\"/v1/tickets\",status=\"401\"} 60",
           "morvane_http_requests_total{route=\"/v1/tickets\",status=\"429\"} 2",
+          "morvane_http_requests_total{route=\"/v1/runs\",status=\"413\"} 1",
           "morvane_queue_runs 1", "morvane_verification_seconds_bucket{le=\"0.05\"} 1",
           "morvane_verification_seconds_bucket{le=\"0.25\"} 1",
           "morvane_verification_seconds_bucket{le=\"0.5\"} 2",

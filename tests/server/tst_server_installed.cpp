@@ -101,12 +101,19 @@ void InstalledTest::findsItsWorker() {
     QCOMPARE(run.value("state").toString(), QString("refused"));
     QVERIFY2(run.value("reason").toString().startsWith("the replay cannot be read"),
              qPrintable(run.value("reason").toString()));
+    // One refused unread by the HTTP layer, counted too.
+    {
+        Client big(port);
+        QVERIFY(big.Send("POST /v1/runs HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\n\r\n"));
+        QVERIFY(big.Response(5000).rfind("HTTP/1.1 413 ", 0) == 0);
+    }
     // The verifier's decision reached the counters, with its time.
     const QString metrics = QString::fromStdString(Request(port, "GET", "/metrics").body);
     for (const char *sample :
          {"morvane_runs_decided_total{state=\"refused\",reason=\"unreadable\"} 1",
           "morvane_verification_seconds_count 1", "morvane_queue_runs 0",
-          "morvane_http_requests_total{route=\"/v1/runs\",status=\"200\"} 1"})
+          "morvane_http_requests_total{route=\"/v1/runs\",status=\"200\"} 1",
+          "morvane_http_requests_total{route=\"/v1/runs\",status=\"413\"} 1"})
         QVERIFY2(metrics.split('\n').contains(sample), sample);
 }
 
