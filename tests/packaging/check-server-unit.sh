@@ -5,7 +5,8 @@
 #   check-server-unit.sh verify UNIT SERVER       it parses, its program runs
 #   check-server-unit.sh filter UNIT WRAPPER PROGRAM [ARGS...]
 #                                                 PROGRAM runs under the unit's system call
-#                                                 filter (through WRAPPER, syscall_filter_exec)
+#                                                 filter and MemoryDenyWriteExecute (through
+#                                                 WRAPPER, syscall_filter_exec)
 set -euo pipefail
 command -v systemd-analyze >/dev/null ||
     { echo "SKIP: systemd-analyze is not installed (Debian package systemd)"; exit 77; }
@@ -67,7 +68,9 @@ filter)
     expand "${denied[@]}" | sort -u >"$work/denied"
     comm -23 "$work/allowed" "$work/denied" >"$work/calls"
     echo "the unit allows $(wc -l <"$work/calls") calls"
-    exec "$wrapper" "$work/calls" "$@"
+    flags=()
+    if grep -q '^MemoryDenyWriteExecute=yes' "$unit"; then flags+=(--deny-write-execute); fi
+    exec "$wrapper" "${flags[@]}" "$work/calls" "$@"
     ;;
 *)
     echo "usage: check-server-unit.sh security|verify|filter UNIT ..." >&2
