@@ -35,6 +35,7 @@ class CommandsTest : public QObject {
     int Register(const TestPlayer &player, const QString &name);
     QString PlayerName(const TestPlayer &player);
     QStringList FolderFiles();
+    QStringList DataFiles(); // beside the database
 
     QTemporaryDir folder_;
     QString url_;
@@ -104,6 +105,10 @@ QStringList CommandsTest::FolderFiles() {
     return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+QStringList CommandsTest::DataFiles() {
+    return QDir(folder_.filePath("data")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 void CommandsTest::backupAndRestoreWhileServing() {
     TestPlayer ada, bob, cy;
     QCOMPARE(Register(ada, "Ada"), 201);
@@ -129,8 +134,9 @@ void CommandsTest::backupAndRestoreWhileServing() {
     QCOMPARE(PlayerName(bob), QString("Bob"));
     QCOMPARE(PlayerName(cy), QString());
     QCOMPARE(Register(cy, "Cy"), 201);
-    // The backup itself is only read.
+    // The backup itself is only read, and the copy restored from is gone.
     QCOMPARE(FolderFiles(), QStringList({"backup.sqlite"}));
+    QCOMPARE(DataFiles(), QStringList({"table.sqlite", "table.sqlite-shm", "table.sqlite-wal"}));
 }
 
 void CommandsTest::backupNeverOverwrites() {
@@ -206,7 +212,7 @@ void CommandsTest::damagedBackupsAreRefused() {
     // Nothing changed.
     QCOMPARE(PlayerName(ada), QString("Ada"));
     QCOMPARE(PlayerName(bob), QString("Bob"));
-    QVERIFY(!FolderFiles().join(' ').contains("restore"));
+    QCOMPARE(DataFiles(), QStringList({"table.sqlite", "table.sqlite-shm", "table.sqlite-wal"}));
 }
 
 void CommandsTest::adminCommands() {
