@@ -1,5 +1,7 @@
 #include "ServerOptions.h"
 
+#include "http/ClientLimits.h"
+
 namespace {
 
 bool Count(const QString &text, int least, int most, int &value) {
@@ -13,6 +15,9 @@ bool Count(const QString &text, int least, int most, int &value) {
 QString ServerHelp() {
     return QStringLiteral(
         "Usage: morvane-server [options]\n"
+        "       morvane-server [options] backup FILE | restore FILE\n"
+        "       morvane-server [options] admin list-runs NAME | remove-run RUN | bar NAME |\n"
+        "                                      free-name NAME\n"
         "The world table of Morvane: players, runs, boards, and the verifiers that re-simulate\n"
         "every replay before it counts. The protocol is described in API.md.\n"
         "\n"
@@ -24,11 +29,18 @@ QString ServerHelp() {
         "  --verifiers N              verifier threads, each with its own worker (default 2;\n"
         "                             0: this server verifies nothing, others may)\n"
         "  --verifier-program PATH    the verifier worker (default: morvane-verifier beside\n"
-        "                             this program)\n"
+        "                             this program, else in ../lib/morvane-server/ from it)\n"
         "  --header-timeout SECONDS   close a client that sends no whole header in time\n"
         "                             (default 10)\n"
         "  --lease SECONDS            how long a verifier holds a run before another may take\n"
         "                             it (default 900)\n"
+        "  --trusted-proxy ADDR[,ADDR]\n"
+        "                             proxies (nginx) whose X-Forwarded-For header names the\n"
+        "                             client, for the limits per client address (default:\n"
+        "                             none; the connection's address counts)\n"
+        "  --config FILE              read these settings from FILE first, one \"key = value\"\n"
+        "                             a line (the keys are the options' names); the command\n"
+        "                             line wins\n"
         "  --help                     this text\n"
         "  --version                  the version\n");
 }
@@ -42,6 +54,11 @@ ParsedOptions ParseServerOptions(const QStringList &arguments) {
         return parsed;
     };
     for (qsizetype i = 1; i < arguments.size(); ++i) {
+        // The first word that is no option starts a command; the rest are its own.
+        if (!arguments[i].startsWith(QLatin1String("--"))) {
+            parsed.command = arguments.mid(i);
+            return parsed;
+        }
         QString name = arguments[i], value;
         const qsizetype equals = name.indexOf(QLatin1Char('='));
         bool inlineValue = false;
@@ -59,7 +76,8 @@ ParsedOptions ParseServerOptions(const QStringList &arguments) {
             return parsed;
         }
         const QStringList withValue = {"--listen",           "--database",       "--verifiers",
-                                       "--verifier-program", "--header-timeout", "--lease"};
+                                       "--verifier-program", "--header-timeout", "--lease",
+                                       "--config",           "--trusted-proxy"};
         if (!withValue.contains(name)) return fail(QStringLiteral("unknown option %1").arg(name));
         if (!inlineValue) {
             if (++i >= arguments.size()) return fail(QStringLiteral("%1 needs a value").arg(name));
@@ -81,6 +99,12 @@ ParsedOptions ParseServerOptions(const QStringList &arguments) {
             if (!Count(value, 0, 64, number))
                 return fail(QStringLiteral("--verifiers is a number from 0 to 64"));
             options.verifiers = number;
+        } else if (name == QLatin1String("--trusted-proxy")) {
+            if (!ParseTrustedProxies(value.toStdString()))
+                return fail(QStringLiteral("--trusted-proxy is ADDR[,ADDR...], IP addresses"));
+            options.trustedProxies = value;
+        } else if (name == QLatin1String("--config")) {
+            options.configFile = value;
         } else if (name == QLatin1String("--verifier-program")) {
             options.verifierProgram = value;
         } else if (name == QLatin1String("--header-timeout")) {

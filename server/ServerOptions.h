@@ -15,6 +15,9 @@ struct ServerOptions {
     std::chrono::milliseconds headerTimeout{10000};
     std::chrono::milliseconds lease{15 * 60 * 1000};
     int httpThreads = 4;
+    QString configFile; // --config: read before the command line, which wins
+    // Proxies whose X-Forwarded-For names the client (--trusted-proxy ADDR[,ADDR]).
+    QString trustedProxies;
 };
 
 inline constexpr unsigned short defaultPort = 8470;
@@ -22,6 +25,8 @@ inline constexpr unsigned short defaultPort = 8470;
 struct ParsedOptions {
     enum Action { Run, Help, Version, Error } action = Run;
     ServerOptions options;
+    // A command instead of serving ("backup FILE", "admin list-runs NAME"): its words.
+    QStringList command;
     QString error;
 };
 

@@ -1,14 +1,21 @@
+#include "ServerCommands.h"
+#include "ServerConfig.h"
 #include "ServerOptions.h"
 #include "api/Api.h"
+#include "api/Front.h"
+#include "api/Metrics.h"
 #include "core/Crypto.h"
+#include "http/ClientLimits.h"
 #include "http/HttpServer.h"
 #include "page/PageLanguage.h"
 #include "runs/VerifierThreads.h"
 #include "store/Database.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -27,6 +34,16 @@ void RaiseDescriptorLimit() {
     }
 }
 
+// Beside the server in a build; installed, in /usr/lib/morvane-server/ (the server in
+// /usr/sbin).
+QString DefaultVerifierProgram() {
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = folder + QStringLiteral("/morvane-verifier");
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QFileInfo(folder + QStringLiteral("/../lib/morvane-server/morvane-verifier"))
+        .absoluteFilePath();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -40,7 +57,7 @@ int main(int argc, char **argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     QCoreApplication application(argc, argv);
-    const ParsedOptions parsed = ParseServerOptions(QCoreApplication::arguments());
+    const ParsedOptions parsed = LoadServerOptions(QCoreApplication::arguments());
     switch (parsed.action) {
     case ParsedOptions::Help:
         std::fputs(qPrintable(ServerHelp()), stdout);
@@ -56,6 +73,7 @@ int main(int argc, char **argv) {
     }
     const ServerOptions &options = parsed.options;
     crypto::Initialise();
+    if (!parsed.command.isEmpty()) return RunServerCommand(options, parsed.command);
     // The page's catalogues, loaded once before the threads that read them start.
     ThePageLanguages();
     RaiseDescriptorLimit();
@@ -76,10 +94,12 @@ int main(int argc, char **argv) {
     }
 
     const QString program =
-        options.verifierProgram.isEmpty()
-            ? QCoreApplication::applicationDirPath() + QStringLiteral("/morvane-verifier")
-            : options.verifierProgram;
+        options.verifierProgram.isEmpty() ? DefaultVerifierProgram() : options.verifierProgram;
+    Metrics metrics;
     VerifierThreads::Options verifierOptions;
+    verifierOptions.decided = [&](const RunDecision &decision, std::chrono::duration<double> took) {
+        metrics.Decided(decision, took);
+    };
     verifierOptions.threads = options.verifiers;
     verifierOptions.lease = options.lease;
     VerifierThreads verifiers(
@@ -97,8 +117,17 @@ int main(int argc, char **argv) {
     httpOptions.port = options.port;
     httpOptions.headerTimeout = options.headerTimeout;
     httpOptions.threads = options.httpThreads;
+    ClientLimits limits(WallClock(),
+                        options.trustedProxies.isEmpty()
+                            ? std::vector<boost::asio::ip::address>()
+                            : *ParseTrustedProxies(options.trustedProxies.toStdString()));
+    Store store(database, WallClock());
+    Front front(api, limits, metrics, store, &Front::LogToStderr);
+    httpOptions.refused = [&](const std::string &method, const std::string &target, int status) {
+        front.Refused(method, target, status);
+    };
     HttpServer server(
-        httpOptions, [&](const ApiRequest &request) { return api.Handle(request); },
+        httpOptions, [&](const ApiRequest &request) { return front.Handle(request); },
         &Api::BodyLimit);
     try {
         server.Start();
@@ -121,7 +150,14 @@ int main(int argc, char **argv) {
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    // Nothing new is taken; what was begun is answered, for up to 5 seconds; runs being
+    // verified go back to the queue untried, and the process ends without waiting for them.
     Say(QStringLiteral("morvane-server: stopping"));
-    server.Stop();
-    return 0;
+    const bool answered = server.Drain(std::chrono::seconds(5));
+    const int givenBack = verifiers.Abandon();
+    Say(QStringLiteral("morvane-server: stopped%1; %2 run(s) being verified left queued")
+            .arg(answered ? QString() : QStringLiteral(" (some requests were cut short)"))
+            .arg(givenBack));
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

@@ -15,7 +15,10 @@ struct ApiRequest {
     std::string target; // path and query, exactly as sent
     std::string authorization;
     std::string body;
-    std::string acceptLanguage; // the page's language
+    std::string acceptLanguage = {}; // the page's language
+    // Who sent it, for the limits per client (ClientLimits.h); never stored.
+    std::string peer = {};         // the connection's address
+    std::string forwardedFor = {}; // X-Forwarded-For, else X-Real-IP, as sent
 };
 
 struct ApiResponse {

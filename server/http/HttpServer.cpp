@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -16,6 +17,9 @@ struct HttpServer::Shared {
     Handler handler;
     BodyLimit bodyLimit;
     std::atomic<std::size_t> open{0};
+    // Requests whose header came and whose answer is not written yet.
+    std::atomic<std::size_t> busy{0};
+    std::atomic<bool> draining{false};
 };
 
 namespace {
@@ -24,7 +28,10 @@ class Session : public std::enable_shared_from_this<Session> {
   public:
     Session(tcp::socket socket, std::shared_ptr<HttpServer::Shared> shared)
         : stream_(std::move(socket)), shared_(std::move(shared)) {}
-    ~Session() { --shared_->open; }
+    ~Session() {
+        Idle();
+        --shared_->open;
+    }
 
     void Begin() {
         asio::dispatch(stream_.get_executor(),
@@ -52,6 +59,7 @@ class Session : public std::enable_shared_from_this<Session> {
             error == asio::error::operation_aborted)
             return Close();
         if (error) return Refuse(http::status::bad_request, "bad-request", "malformed request");
+        Busy();
         const auto &header = parser_->get();
         const std::string method(header.method_string());
         const std::string target(header.target());
@@ -78,8 +86,14 @@ class Session : public std::enable_shared_from_this<Session> {
         call.authorization = std::string(request[http::field::authorization]);
         call.acceptLanguage = std::string(request[http::field::accept_language]);
         call.body = std::move(request.body());
+        beast::error_code ignored;
+        call.peer = stream_.socket().remote_endpoint(ignored).address().to_string();
+        call.forwardedFor = std::string(request["X-Forwarded-For"]);
+        if (call.forwardedFor.empty()) call.forwardedFor = std::string(request["X-Real-IP"]);
         const ApiResponse answer = shared_->handler(call);
-        Send(answer, request.version(), request.keep_alive(), call.method == "HEAD");
+        // A stopping server says so: the connection closes after this answer.
+        Send(answer, request.version(), request.keep_alive() && !shared_->draining,
+             call.method == "HEAD");
     }
 
     void RefuseTooLarge() {
@@ -90,6 +104,16 @@ class Session : public std::enable_shared_from_this<Session> {
 
     // Answers and closes: what is left of the request is not read.
     void Refuse(http::status status, const std::string &code, const std::string &message) {
+        if (shared_->options.refused) {
+            std::string method, target;
+            // What of the request line was read: a Content-Length over the bound is found
+            // before the header is done.
+            if (parser_) {
+                method = std::string(parser_->get().method_string());
+                target = std::string(parser_->get().target());
+            }
+            shared_->options.refused(method, target, static_cast<int>(status));
+        }
         Send(ErrorResponse(static_cast<int>(status), code, message), 11, false, false);
     }
 
@@ -113,14 +137,25 @@ class Session : public std::enable_shared_from_this<Session> {
         http::async_write(stream_, *response,
                           [self = shared_from_this(), response, keepAlive,
                            head](beast::error_code error, std::size_t) {
+                              self->Idle();
                               if (error) return self->Close();
-                              if (keepAlive) return self->ReadHeader();
+                              if (keepAlive && !self->shared_->draining) return self->ReadHeader();
                               self->Close();
                           });
         (void)head;
     }
 
+    void Busy() {
+        if (!busy_) ++shared_->busy;
+        busy_ = true;
+    }
+    void Idle() {
+        if (busy_) --shared_->busy;
+        busy_ = false;
+    }
+
     void Close() {
+        Idle();
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.close();
@@ -131,6 +166,7 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::flat_buffer buffer_{16 * 1024};
     std::optional<http::request_parser<http::string_body>> parser_;
     std::size_t limit_ = Api::bodyLimit;
+    bool busy_ = false;
 };
 
 } // namespace
@@ -162,6 +198,21 @@ void HttpServer::Start() {
         threads_.emplace_back([this] { io_.run(); });
 }
 
+bool HttpServer::Drain(std::chrono::milliseconds within) {
+    if (threads_.empty()) return true;
+    shared_->draining = true;
+    asio::post(acceptor_.get_executor(), [this] {
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (shared_->busy > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool finished = shared_->busy == 0;
+    Stop();
+    return finished;
+}
+
 void HttpServer::Stop() {
     if (threads_.empty()) return;
     io_.stop();
@@ -173,6 +224,7 @@ void HttpServer::Stop() {
 void HttpServer::Accept() {
     acceptor_.async_accept(
         asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+            if (!acceptor_.is_open()) return; // draining: closed on its strand
             if (!error) {
                 if (shared_->open >= options_.maxConnections) {
                     // Full: this one goes at once, the ones already open go on.

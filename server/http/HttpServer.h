@@ -29,6 +29,10 @@ class HttpServer {
         std::chrono::milliseconds bodyTimeout{120000};
         std::chrono::milliseconds writeTimeout{60000};
         std::size_t maxConnections = 4000;
+        // Told of each request refused here, before the handler saw it (413, 431, 400); the
+        // method and target are empty when its header could not be read.
+        std::function<void(const std::string &method, const std::string &target, int status)>
+            refused;
     };
     using Handler = std::function<ApiResponse(const ApiRequest &)>;
     using BodyLimit = std::function<std::size_t(const std::string &, const std::string &)>;
@@ -41,6 +45,9 @@ class HttpServer {
     // Binds and starts the threads; throws boost::system::system_error when it cannot bind.
     void Start();
     void Stop();
+    // Takes no more connections, lets the requests already begun finish for up to `within`
+    // (kept-alive connections close after their answer), then stops. False when some did not.
+    bool Drain(std::chrono::milliseconds within);
     unsigned short Port() const { return port_; }
     std::size_t OpenConnections() const;
 

@@ -19,6 +19,24 @@ VerifierThreads::~VerifierThreads() {
         thread.join();
 }
 
+int VerifierThreads::Abandon() {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    wake_.notify_all();
+    Store store(database_, clock_);
+    int given = 0;
+    for (const auto &[run, lease] : held_) {
+        try {
+            given += store.Release(run, lease) ? 1 : 0;
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "morvane-server: run %s stays leased: %s\n", run.c_str(),
+                         error.what());
+        }
+    }
+    held_.clear();
+    return given;
+}
+
 void VerifierThreads::Wake() {
     {
         std::lock_guard lock(mutex_);
@@ -40,11 +58,27 @@ void VerifierThreads::Work(std::unique_ptr<RunVerifier> verifier) {
         try {
             job = store.Claim(options_.lease.count());
             if (job) {
+                {
+                    std::lock_guard lock(mutex_);
+                    if (stopping_) {
+                        store.Release(job->runId, job->leaseToken);
+                        return;
+                    }
+                    held_.emplace_back(job->runId, job->leaseToken);
+                }
                 const std::string replay(job->replay.constData(), job->replay.size());
+                const auto started = std::chrono::steady_clock::now();
                 const Verdict verdict = verifier->Verify(replay, job->facts.seconds);
+                const std::chrono::duration<double> took =
+                    std::chrono::steady_clock::now() - started;
+                {
+                    std::lock_guard lock(mutex_);
+                    std::erase(held_, std::pair(job->runId, job->leaseToken));
+                }
                 const RunDecision decision = DecideRun(job->facts, verdict, job->attempts);
                 if (store.Finish(*job, decision, options_.retryDelay.count())) {
                     if (!decision.retry) ++decided_;
+                    if (options_.decided) options_.decided(decision, took);
                 } else {
                     std::fprintf(stderr,
                                  "morvane-server: run %s took longer than its lease; another "

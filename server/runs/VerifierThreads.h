@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // N threads, each with its own verifier, taking queued runs from the database under a lease.
@@ -23,6 +25,8 @@ class VerifierThreads {
         std::chrono::milliseconds pollInterval{1000};
         // When a verifier could not tell, the run waits this long before it is tried again.
         std::chrono::milliseconds retryDelay{30 * 1000};
+        // Told of each run decided here, with the time its verification took (for /metrics).
+        std::function<void(const RunDecision &, std::chrono::duration<double>)> decided;
     };
     using VerifierFactory = std::function<std::unique_ptr<RunVerifier>()>;
 
@@ -32,6 +36,10 @@ class VerifierThreads {
     VerifierThreads &operator=(const VerifierThreads &) = delete;
 
     void Wake();
+    // For a server that is stopping: no more runs are taken, and those being verified are
+    // given back to the queue at once, untried, for the next start or another server. Gives
+    // how many. The threads may then still be verifying: the process is to end without them.
+    int Abandon();
     // Runs decided by this process so far.
     int Decided() const { return decided_; }
 
@@ -47,4 +55,5 @@ class VerifierThreads {
     std::uint64_t wakes_ = 0;
     std::atomic<int> decided_{0};
     std::vector<std::thread> threads_;
+    std::vector<std::pair<std::string, std::string>> held_; // run and lease being verified
 };

@@ -40,6 +40,7 @@ class Database {
     Database &operator=(const Database &) = delete;
 
     bool IsPostgresql() const { return url_.kind == DatabaseUrl::Postgresql; }
+    const DatabaseUrl &Url() const { return url_; }
 
     // This thread's connection; throws DatabaseError when it cannot be opened.
     QSqlDatabase Connection();

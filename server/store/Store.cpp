@@ -393,3 +393,16 @@ int Store::QueuedCount() {
     });
     return count;
 }
+
+bool Store::Release(const std::string &runId, const std::string &leaseToken) {
+    bool released = false;
+    database_.Transaction([&](QSqlDatabase &db) {
+        QSqlQuery update = Execute(db,
+                                   QStringLiteral("UPDATE runs SET lease_token = NULL, "
+                                                  "lease_until = NULL, attempts = attempts - 1 "
+                                                  "WHERE id = ? AND lease_token = ? AND state = ?"),
+                                   {Q(runId), Q(leaseToken), QString(run_state::queued)});
+        released = update.numRowsAffected() == 1;
+    });
+    return released;
+}

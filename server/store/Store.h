@@ -90,6 +90,9 @@ class Store {
     std::optional<Job> Claim(std::int64_t leaseMs);
     // Stores the decision if the lease is still this job's; false when it was lost.
     bool Finish(const Job &job, const RunDecision &decision, std::int64_t retryDelayMs);
+    // Gives a job back untried, as if never taken (the server is stopping); false when its
+    // lease was lost already.
+    bool Release(const std::string &runId, const std::string &leaseToken);
     // Runs waiting for a verifier (for the log and the tests).
     int QueuedCount();
 
