@@ -219,7 +219,7 @@ void FrontTest::everyRefusalHasItsName() {
     verdict.kind = Verdict::Verified;
     verdict.parsed = true;
     verdict.seed = 7;
-    verdict.rules = boardRules;
+    verdict.rules = "morvane-2";
     verdict.lost = true;
     verdict.seconds = 30;
     verdict.objects = 10;
