@@ -11,6 +11,20 @@
 #include <unistd.h>
 #include <vector>
 
+// AddressSanitizer's shadow memory takes terabytes of address space before main: a bound on
+// it cannot apply in a sanitized build, where the rest of the sandbox still does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBoundedAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kBoundedAddressSpace = false;
+#else
+constexpr bool kBoundedAddressSpace = true;
+#endif
+#else
+constexpr bool kBoundedAddressSpace = true;
+#endif
+
 namespace {
 // Calls taken as they are: memory, a futex, time, signals' returns and ending. strace -f of
 // a worker verifying real games, short and of 3001 balls, shows brk, mmap and munmap (glibc's
@@ -108,7 +122,8 @@ std::string ApplyVerifierSandbox(const SandboxLimits &limits) {
     if (problem.empty()) problem = limit(RLIMIT_NPROC, 0, "RLIMIT_NPROC");
     if (problem.empty()) problem = limit(RLIMIT_FSIZE, 0, "RLIMIT_FSIZE");
     if (problem.empty()) problem = limit(RLIMIT_CORE, 0, "RLIMIT_CORE");
-    if (problem.empty()) problem = limit(RLIMIT_AS, limits.addressSpaceBytes, "RLIMIT_AS");
+    if (problem.empty() && kBoundedAddressSpace)
+        problem = limit(RLIMIT_AS, limits.addressSpaceBytes, "RLIMIT_AS");
     if (problem.empty()) {
         // The soft limit sends SIGXCPU, which kills; the hard one a second later SIGKILL.
         const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds + 1};

@@ -76,6 +76,25 @@ class VerifierSandboxTest : public StrictTest {
         QCOMPARE(verifier.WorkersStarted(), 3);
     }
 
+    // A worker whose CPU time would run out within the next job's deadline is replaced
+    // before the job, not killed in its middle.
+    void workersNearTheirCpuLimitAreReplaced() {
+        VerifierProcess::Options options;
+        options.program = SANDBOX_PROBE;
+        options.cpuSecondsPerWorker = 4;
+        options.deadlineBase = std::chrono::milliseconds(2500);
+        options.deadlinePerSecond = {};
+        VerifierProcess verifier(options);
+        QCOMPARE(verifier.Verify("probe:burn", 1).reason, std::string("burnt"));
+        QCOMPARE(verifier.WorkersStarted(), 1);
+        // 1 s used, 2.5 s more allowed: within 4 s.
+        QCOMPARE(verifier.Verify("probe:burn", 1).reason, std::string("burnt"));
+        QCOMPARE(verifier.WorkersStarted(), 1);
+        // 2 s used: the next job could reach 4.5 s.
+        QCOMPARE(VerdictKindName(verifier.Verify(game_.toStdString(), 13).kind), "verified");
+        QCOMPARE(verifier.WorkersStarted(), 2);
+    }
+
     // A program that is not there, or not a worker, gives "could not be verified" at once.
     void noWorkerNoVerdict_data() {
         QTest::addColumn<QString>("program");
