@@ -1,6 +1,8 @@
 #include "Api.h"
 
 #include "Boards.h"
+#include "PlayerBody.h"
+#include "RequestTarget.h"
 #include "core/Crypto.h"
 #include "core/Names.h"
 #include "core/RequestSignature.h"
@@ -32,41 +34,6 @@ QString Q(const std::string &text) {
     return QString::fromStdString(text);
 }
 
-// The path, and the query's parameters; nothing when the query is malformed or repeats one.
-struct Target {
-    std::string path;
-    std::map<std::string, std::string> query;
-};
-
-std::optional<Target> ParseTarget(const std::string &target) {
-    Target parsed;
-    const std::size_t mark = target.find('?');
-    parsed.path = target.substr(0, mark);
-    if (mark == std::string::npos) return parsed;
-    const std::string query = target.substr(mark + 1);
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        const std::string item = query.substr(start, end - start);
-        start = end + 1;
-        if (item.empty()) {
-            if (end == query.size()) break;
-            continue;
-        }
-        const std::size_t equals = item.find('=');
-        if (equals == std::string::npos) return std::nullopt;
-        const std::string name =
-            QByteArray::fromPercentEncoding(QByteArray::fromStdString(item.substr(0, equals)))
-                .toStdString();
-        const std::string value =
-            QByteArray::fromPercentEncoding(QByteArray::fromStdString(item.substr(equals + 1)))
-                .toStdString();
-        if (!parsed.query.emplace(name, value).second) return std::nullopt;
-    }
-    return parsed;
-}
-
 std::optional<int> Number(const std::string &text, int least, int most) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -80,20 +47,7 @@ bool IsId(const std::string &text) {
     return crypto::FromHex(text, 16).has_value();
 }
 
-// "/v1/runs/ID/replay" split at its slashes.
-std::vector<std::string> Segments(const std::string &path) {
-    std::vector<std::string> segments;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        segments.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return segments;
-}
-
-bool OnlyParameters(const Target &target, std::initializer_list<const char *> allowed) {
+bool OnlyParameters(const RequestTarget &target, std::initializer_list<const char *> allowed) {
     return std::all_of(target.query.begin(), target.query.end(), [&](const auto &item) {
         return std::any_of(allowed.begin(), allowed.end(),
                            [&](const char *name) { return item.first == name; });
@@ -127,7 +81,7 @@ Api::Api(Database &database, Clock clock, std::function<void()> runQueued)
 std::size_t Api::BodyLimit(const std::string &method, const std::string &target) {
     const std::string path = target.substr(0, target.find('?'));
     if (method == "POST" && path == "/v1/runs") return replayLimit;
-    const auto segments = Segments(path);
+    const auto segments = PathSegments(path);
     if (method == "PUT" && segments.size() == 4 && segments[0] == "v1" && segments[1] == "runs" &&
         segments[3] == "replay")
         return replayLimit;
@@ -188,11 +142,11 @@ Signer Authenticate(Store &store, const Clock &clock, const ApiRequest &request,
 
 ApiResponse Api::Handle(const ApiRequest &request) {
     try {
-        const auto target = ParseTarget(request.target);
+        const auto target = ParseRequestTarget(request.target);
         if (!target) return ErrorResponse(400, "bad-query", "the query cannot be read");
         const std::string &path = target->path;
         const std::string &method = request.method;
-        const auto segments = Segments(path);
+        const auto segments = PathSegments(path);
         const auto wrongMethod = [] {
             return ErrorResponse(405, "method-not-allowed", "this path takes another method");
         };
@@ -278,11 +232,9 @@ ApiResponse Api::Handle(const ApiRequest &request) {
             if (method != "POST") return wrongMethod();
             const Signer signer = Authenticate(store_, clock_, request, true);
             if (signer.refusal) return *signer.refusal;
-            const QJsonDocument document =
-                QJsonDocument::fromJson(QByteArray::fromStdString(request.body));
-            if (!document.isObject() || !document.object().value("name").isString())
-                return ErrorResponse(400, "bad-body", "the body is {\"name\": \"...\"}");
-            const NameCheck name = CheckName(document.object().value("name").toString());
+            const auto sentName = PlayerBodyName(request.body);
+            if (!sentName) return ErrorResponse(400, "bad-body", "the body is {\"name\": \"...\"}");
+            const NameCheck name = CheckName(*sentName);
             if (!name.ok) return ErrorResponse(422, "bad-name", name.reason.toStdString());
             switch (store_.Register(signer.key, name)) {
             case Store::Registration::Registered:
