@@ -1,5 +1,6 @@
 #include "Api.h"
 
+#include "BoardCache.h"
 #include "Boards.h"
 #include "PlayerBody.h"
 #include "RequestTarget.h"
@@ -76,7 +77,10 @@ ApiResponse ErrorResponse(int status, const std::string &code, const std::string
 }
 
 Api::Api(Database &database, Clock clock, std::function<void()> runQueued)
-    : store_(database, clock), clock_(std::move(clock)), runQueued_(std::move(runQueued)) {}
+    : database_(database), store_(database, clock), clock_(std::move(clock)),
+      runQueued_(std::move(runQueued)), boardCache_(std::make_unique<BoardCache>()) {}
+
+Api::~Api() = default;
 
 std::size_t Api::BodyLimit(const std::string &method, const std::string &target) {
     const std::string path = target.substr(0, target.find('?'));
@@ -174,36 +178,7 @@ ApiResponse Api::Handle(const ApiRequest &request) {
                     return ErrorResponse(400, "bad-query", "page is a number from 1 to 100000");
                 pageNumber = *number;
             }
-            const BoardWindow window = WindowOf(*kind, clock_());
-            const int offset = (pageNumber - 1) * boardPageSize;
-            auto entries = store_.Board(window.fromMs, window.toMs, offset, boardPageSize);
-            const bool more = entries.size() > std::size_t(boardPageSize);
-            if (more) entries.resize(boardPageSize);
-            if (page) {
-                BoardPageData data;
-                data.page = pageNumber;
-                data.hasNext = more;
-                int rank = offset;
-                for (const auto &entry : entries)
-                    data.rows.push_back({++rank, entry.name, entry.seconds, entry.objects,
-                                         UtcDate(entry.endedMs), ReplayPath(entry.runId)});
-                ApiResponse response;
-                response.contentType = "text/html; charset=utf-8";
-                response.body = RenderBoardPage(data);
-                return response;
-            }
-            QJsonArray list;
-            int rank = offset;
-            for (const auto &entry : entries)
-                list.append(QJsonObject{{"rank", ++rank},
-                                        {"name", entry.name},
-                                        {"seconds", entry.seconds},
-                                        {"objects", entry.objects},
-                                        {"date", Q(UtcDate(entry.endedMs))},
-                                        {"replay", Q(ReplayPath(entry.runId))}});
-            QJsonObject body{{"entries", list}, {"page", pageNumber}, {"more", more}};
-            if (more) body.insert("next", Q(path + "?page=" + std::to_string(pageNumber + 1)));
-            return Json(200, body);
+            return Board(*kind, page, pageNumber, path);
         }
 
         if (segments.size() == 3 && segments[0] == "v1" && segments[1] == "replays") {
@@ -356,4 +331,48 @@ ApiResponse Api::Handle(const ApiRequest &request) {
                      request.target.substr(0, 200).c_str(), error.what());
         return ErrorResponse(503, "unavailable", "the server cannot answer now; try again later");
     }
+}
+
+ApiResponse Api::Board(BoardKind kind, bool html, int pageNumber, const std::string &path) {
+    const BoardCache::Key key{static_cast<int>(kind), html, pageNumber,
+                              WindowOf(kind, clock_()).fromMs};
+    // Read before the query: a change while it runs leaves the answer kept as stale.
+    const std::uint64_t generation = database_.BoardGeneration();
+    if (auto kept = boardCache_->Find(key, generation)) return std::move(*kept);
+    ApiResponse response = MakeBoard(kind, html, pageNumber, path);
+    boardCache_->Keep(key, generation, response);
+    return response;
+}
+
+ApiResponse Api::MakeBoard(BoardKind kind, bool html, int pageNumber, const std::string &path) {
+    const BoardWindow window = WindowOf(kind, clock_());
+    const int offset = (pageNumber - 1) * boardPageSize;
+    auto entries = store_.Board(window.fromMs, window.toMs, offset, boardPageSize);
+    const bool more = entries.size() > std::size_t(boardPageSize);
+    if (more) entries.resize(boardPageSize);
+    if (html) {
+        BoardPageData data;
+        data.page = pageNumber;
+        data.hasNext = more;
+        int rank = offset;
+        for (const auto &entry : entries)
+            data.rows.push_back({++rank, entry.name, entry.seconds, entry.objects,
+                                 UtcDate(entry.endedMs), ReplayPath(entry.runId)});
+        ApiResponse response;
+        response.contentType = "text/html; charset=utf-8";
+        response.body = RenderBoardPage(data);
+        return response;
+    }
+    QJsonArray list;
+    int rank = offset;
+    for (const auto &entry : entries)
+        list.append(QJsonObject{{"rank", ++rank},
+                                {"name", entry.name},
+                                {"seconds", entry.seconds},
+                                {"objects", entry.objects},
+                                {"date", Q(UtcDate(entry.endedMs))},
+                                {"replay", Q(ReplayPath(entry.runId))}});
+    QJsonObject body{{"entries", list}, {"page", pageNumber}, {"more", more}};
+    if (more) body.insert("next", Q(path + "?page=" + std::to_string(pageNumber + 1)));
+    return Json(200, body);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +27,13 @@ struct ApiResponse {
 
 // The /v1/ protocol (API.md) and the page, over the store. Thread-safe: each thread
 // that calls it uses its own database connection.
+class BoardCache;
+enum class BoardKind;
+
 class Api {
   public:
     Api(Database &database, Clock clock, std::function<void()> runQueued);
+    ~Api();
 
     ApiResponse Handle(const ApiRequest &request);
 
@@ -38,9 +43,15 @@ class Api {
     static constexpr std::size_t bodyLimit = 64 * 1024;
 
   private:
+    // A board's page, as JSON or as HTML, from the cache while the board is as it was.
+    ApiResponse Board(BoardKind kind, bool html, int pageNumber, const std::string &path);
+    ApiResponse MakeBoard(BoardKind kind, bool html, int pageNumber, const std::string &path);
+
+    Database &database_;
     Store store_;
     Clock clock_;
     std::function<void()> runQueued_;
+    std::unique_ptr<BoardCache> boardCache_;
 };
 
 // An error body: {"error": {"code": ..., "message": ...}}.

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -38,6 +40,7 @@ class Database {
     Database &operator=(const Database &) = delete;
 
     bool IsPostgresql() const { return url_.kind == DatabaseUrl::Postgresql; }
+    const DatabaseUrl &Url() const { return url_; }
 
     // This thread's connection; throws DatabaseError when it cannot be opened.
     QSqlDatabase Connection();
@@ -49,11 +52,17 @@ class Database {
     // Opens, sets up and migrates the schema; throws DatabaseError.
     void Open();
 
+    // Moved on after each change of the boards made through this object (a run reaching
+    // them, a player deleted), so that what was read of them can be known to be stale.
+    void BoardChanged() { ++boardGeneration_; }
+    std::uint64_t BoardGeneration() const { return boardGeneration_; }
+
   private:
     DatabaseUrl url_;
     const int instance_;
     std::mutex mutex_;
     std::vector<QString> connections_;
+    std::atomic<std::uint64_t> boardGeneration_{0};
 };
 
 // A prepared statement with `?` parameters bound in order; throws DatabaseError on failure.

@@ -108,6 +108,7 @@ bool Store::DeletePlayer(const std::string &key) {
         Execute(db, QStringLiteral("DELETE FROM runs WHERE player = ?"), {Q(key)});
         Execute(db, QStringLiteral("DELETE FROM tickets WHERE player = ?"), {Q(key)});
     });
+    if (deleted) database_.BoardChanged();
     return deleted;
 }
 
@@ -363,6 +364,7 @@ bool Store::Finish(const Job &job, const RunDecision &decision, std::int64_t ret
                            QString(run_state::queued)});
         stored = update.numRowsAffected() == 1;
     });
+    if (stored && decision.state == run_state::board) database_.BoardChanged();
     return stored;
 }
 

@@ -1,11 +1,14 @@
 #include "ServerTestSupport.h"
+#include "api/BoardCache.h"
 #include "api/Boards.h"
 #include "page/BoardPage.h"
 #include "store/Store.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
 // The boards: who is on them, in which order, over which span of time, page by page.
@@ -18,6 +21,7 @@ class BoardsTest : public QObject {
     void orderAndTies();
     void weekAndDayEdges();
     void deletedPlayerLeaves();
+    void readsFollowTheBoard();
     void paging();
     void badQueries_data();
     void badQueries();
@@ -35,12 +39,13 @@ std::int64_t Utc(const char *text) {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toMSecsSinceEpoch();
 }
 
-// A run on the board for `player`, ended at `endedMs`, as a verifier would leave it.
-std::string BoardRun(ApiHarness &server, const TestPlayer &player, int seconds, int objects,
-                     std::int64_t endedMs) {
-    Store store(*server.database, server.clock.clock());
-    const std::int64_t before = server.clock.Now();
-    server.clock.Set(endedMs);
+// A run on the board for `player`, ended at `endedMs`, as a verifier of the server that
+// uses `database` would leave it.
+std::string BoardRun(Database &database, TestClock &clock, const TestPlayer &player, int seconds,
+                     int objects, std::int64_t endedMs) {
+    Store store(database, clock.clock());
+    const std::int64_t before = clock.Now();
+    clock.Set(endedMs);
     Store::Submission submission;
     submission.player = player.Key();
     submission.seconds = seconds;
@@ -52,8 +57,13 @@ std::string BoardRun(ApiHarness &server, const TestPlayer &player, int seconds, 
     const auto job = store.Claim(60000);
     if (!job || job->runId != id || !store.Finish(*job, {run_state::board, "", false}, 0))
         qFatal("the run did not reach the board");
-    server.clock.Set(before);
+    clock.Set(before);
     return id;
+}
+
+std::string BoardRun(ApiHarness &server, const TestPlayer &player, int seconds, int objects,
+                     std::int64_t endedMs) {
+    return BoardRun(*server.database, server.clock, player, seconds, objects, endedMs);
 }
 
 QJsonArray Entries(ApiHarness &server, const std::string &target) {
@@ -184,6 +194,38 @@ void BoardsTest::deletedPlayerLeaves() {
     QCOMPARE(Names(Entries(server, "/v1/boards/day")), QStringList({"Stays"}));
     QCOMPARE(Names(Entries(server, "/v1/boards/all")), QStringList({"Stays"}));
     QCOMPARE(server.Get("/v1/replays/" + gone).status, 404);
+}
+
+// Reads are answered from what was made while the board stays as it was: a run that reaches
+// it through this server shows at the next read of every board and page; one that reaches it
+// through another server on the same database shows within BoardCache::longest.
+void BoardsTest::readsFollowTheBoard() {
+    ApiHarness server(backend_);
+    TestPlayer first, second, third;
+    QVERIFY(server.Register(first, "First") && server.Register(second, "Second") &&
+            server.Register(third, "Third"));
+    const std::int64_t now = server.clock.Now();
+    BoardRun(server, first, 10, 4, now - 3000);
+    const QStringList targets = {"/v1/boards/all", "/v1/boards/week", "/v1/boards/day"};
+    for (const QString &target : targets)
+        QCOMPARE(Names(Entries(server, target.toStdString())), QStringList({"First"}));
+    QVERIFY(!server.Get("/").body.empty());
+
+    BoardRun(server, second, 20, 6, now - 2000);
+    for (const QString &target : targets)
+        QCOMPARE(Names(Entries(server, target.toStdString())), QStringList({"Second", "First"}));
+    QVERIFY(server.Get("/").body.find("Second") != std::string::npos);
+
+    // Another server: its own connections to the same data, the board's change unknown here.
+    Database other(server.database->Url());
+    other.Open();
+    BoardRun(other, server.clock, third, 30, 8, now - 1000);
+    const QStringList all = {"Third", "Second", "First"};
+    QDeadlineTimer deadline(BoardCache::longest.count() * 5);
+    while (Names(Entries(server, "/v1/boards/all")) != all && !deadline.hasExpired())
+        QThread::msleep(20);
+    QCOMPARE(Names(Entries(server, "/v1/boards/all")), all);
+    QVERIFY(server.Get("/").body.find("Third") != std::string::npos);
 }
 
 void BoardsTest::paging() {
