@@ -11,8 +11,11 @@
 
 // The boards' answers as last made, so that a read costs no query while the board stays as
 // it was. An answer is kept with the board's generation it was made at (Database's, moved on
-// by this process's own changes) and is used while that generation holds and for at most
-// `longest`: changes made by another server on the same database show within that time.
+// by this process's own changes) and is used while that generation holds. Changes made by
+// another server on the same database are not known here: an answer older than `longest` is
+// made again, by one reader, while the others are still given the one kept, so that no
+// reader but one waits for the query; that reader has `longest` again before another takes
+// over, should its query fail.
 class BoardCache {
   public:
     struct Key {
@@ -29,15 +32,18 @@ class BoardCache {
     // More pages than a board is ever read at once: past that, all go.
     static constexpr std::size_t most = 256;
 
-    std::optional<ApiResponse> Find(const Key &key, std::uint64_t generation) const;
+    // Nothing when the caller is to make the answer and Keep it.
+    std::optional<ApiResponse> Find(const Key &key, std::uint64_t generation);
     void Keep(const Key &key, std::uint64_t generation, ApiResponse response);
 
   private:
     struct Entry {
         std::uint64_t generation = 0;
         std::chrono::steady_clock::time_point made;
+        // When a reader went to make it again, if one did.
+        std::optional<std::chrono::steady_clock::time_point> remaking;
         ApiResponse response;
     };
-    mutable std::shared_mutex mutex_;
+    std::shared_mutex mutex_;
     std::map<Key, Entry> entries_;
 };
