@@ -50,6 +50,9 @@ class Database {
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws.
     // SQLite takes its write lock at the start, so two writers never meet half-way.
     void Transaction(const std::function<void(QSqlDatabase &)> &work);
+    // The same for work that only reads: on SQLite it takes no write lock, so that a long
+    // read (a large board) holds up no writer and no writer holds it up.
+    void ReadTransaction(const std::function<void(QSqlDatabase &)> &work);
 
     // Opens, sets up and migrates the schema; throws DatabaseError.
     void Open();
@@ -60,6 +63,8 @@ class Database {
     std::uint64_t BoardGeneration() const { return boardGeneration_; }
 
   private:
+    void Run(const QString &begin, const std::function<void(QSqlDatabase &)> &work);
+
     DatabaseUrl url_;
     const int instance_;
     std::mutex mutex_;

@@ -285,7 +285,7 @@ std::optional<QByteArray> Store::BoardReplay(const std::string &runId) {
 std::vector<Store::BoardEntry> Store::Board(std::int64_t fromMs, std::int64_t toMs, int offset,
                                             int limit) {
     std::vector<BoardEntry> entries;
-    database_.Transaction([&](QSqlDatabase &db) {
+    database_.ReadTransaction([&](QSqlDatabase &db) {
         // Each player's best: the most seconds, and of equal seconds the earliest end.
         QSqlQuery query =
             Execute(db,
