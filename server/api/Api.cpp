@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -339,8 +340,9 @@ ApiResponse Api::Board(BoardKind kind, bool html, int pageNumber, const std::str
     // Read before the query: a change while it runs leaves the answer kept as stale.
     const std::uint64_t generation = database_.BoardGeneration();
     if (auto kept = boardCache_->Find(key, generation)) return std::move(*kept);
+    const auto start = std::chrono::steady_clock::now();
     ApiResponse response = MakeBoard(kind, html, pageNumber, path);
-    boardCache_->Keep(key, generation, response);
+    boardCache_->Keep(key, generation, response, std::chrono::steady_clock::now() - start);
     return response;
 }
 

@@ -1,31 +1,44 @@
 #include "BoardCache.h"
 
+#include <algorithm>
 #include <mutex>
+
+BoardCache::Use BoardCache::UseOf(const Entry &entry, std::uint64_t generation,
+                                  std::chrono::steady_clock::time_point now) {
+    const Duration life = std::max<Duration>(longest, entry.cost * costTimes);
+    const bool current = entry.generation == generation;
+    if (current && now - entry.made <= life) return Use::Give;
+    if (!current && entry.cost < slow) return Use::Make;
+    // Someone is making it again: given as it is until that should have ended.
+    if (entry.remaking && now - *entry.remaking <= std::max<Duration>(longest, entry.cost * 4))
+        return Use::Give;
+    return Use::Remake;
+}
 
 std::optional<ApiResponse> BoardCache::Find(const Key &key, std::uint64_t generation) {
     const auto now = std::chrono::steady_clock::now();
     {
         std::shared_lock lock(mutex_);
         const auto found = entries_.find(key);
-        if (found == entries_.end() || found->second.generation != generation) return std::nullopt;
-        const Entry &entry = found->second;
-        if (now - entry.made <= longest || (entry.remaking && now - *entry.remaking <= longest))
-            return entry.response;
+        if (found == entries_.end()) return std::nullopt;
+        const Use use = UseOf(found->second, generation, now);
+        if (use == Use::Give) return found->second.response;
+        if (use == Use::Make) return std::nullopt;
     }
-    // Old: this reader makes it again unless another went first.
+    // To be made again: by this reader unless another went first.
     std::unique_lock lock(mutex_);
     const auto found = entries_.find(key);
-    if (found == entries_.end() || found->second.generation != generation) return std::nullopt;
-    Entry &entry = found->second;
-    if (now - entry.made <= longest || (entry.remaking && now - *entry.remaking <= longest))
-        return entry.response;
-    entry.remaking = now;
+    if (found == entries_.end()) return std::nullopt;
+    const Use use = UseOf(found->second, generation, now);
+    if (use == Use::Give) return found->second.response;
+    if (use == Use::Remake) found->second.remaking = now;
     return std::nullopt;
 }
 
-void BoardCache::Keep(const Key &key, std::uint64_t generation, ApiResponse response) {
+void BoardCache::Keep(const Key &key, std::uint64_t generation, ApiResponse response,
+                      Duration cost) {
     std::unique_lock lock(mutex_);
     if (entries_.size() >= most && !entries_.count(key)) entries_.clear();
-    entries_[key] = {generation, std::chrono::steady_clock::now(), std::nullopt,
+    entries_[key] = {generation, std::chrono::steady_clock::now(), cost, std::nullopt,
                      std::move(response)};
 }

@@ -11,11 +11,15 @@
 
 // The boards' answers as last made, so that a read costs no query while the board stays as
 // it was. An answer is kept with the board's generation it was made at (Database's, moved on
-// by this process's own changes) and is used while that generation holds. Changes made by
-// another server on the same database are not known here: an answer older than `longest` is
-// made again, by one reader, while the others are still given the one kept, so that no
-// reader but one waits for the query; that reader has `longest` again before another takes
-// over, should its query fail.
+// by this process's own changes) and with what it cost to make.
+// - While the generation holds it is given for `longest`, or for `costTimes` its cost when
+//   that is longer: changes made by another server on the same database show after that, and
+//   a board whose query is long (a million runs) is not asked for again and again.
+// - Past that, or once the generation moved on, one reader makes it again while the others
+//   are still given the one kept, so that no reader but one waits for the query. After a
+//   change of this server's own that holds only for answers slower than `slow`: a quick
+//   board shows the change at the next read.
+// - A reader whose query fails leaves the remaking to the next one after a while.
 class BoardCache {
   public:
     struct Key {
@@ -28,22 +32,30 @@ class BoardCache {
                    std::tie(other.kind, other.page, other.number, other.windowFrom);
         }
     };
+    using Duration = std::chrono::steady_clock::duration;
     static constexpr std::chrono::milliseconds longest{1000};
+    static constexpr int costTimes = 20;
+    static constexpr std::chrono::milliseconds slow{50};
     // More pages than a board is ever read at once: past that, all go.
     static constexpr std::size_t most = 256;
 
     // Nothing when the caller is to make the answer and Keep it.
     std::optional<ApiResponse> Find(const Key &key, std::uint64_t generation);
-    void Keep(const Key &key, std::uint64_t generation, ApiResponse response);
+    void Keep(const Key &key, std::uint64_t generation, ApiResponse response, Duration cost);
 
   private:
     struct Entry {
         std::uint64_t generation = 0;
         std::chrono::steady_clock::time_point made;
+        Duration cost{};
         // When a reader went to make it again, if one did.
         std::optional<std::chrono::steady_clock::time_point> remaking;
         ApiResponse response;
     };
+    enum class Use { Give, Remake, Make };
+    static Use UseOf(const Entry &entry, std::uint64_t generation,
+                     std::chrono::steady_clock::time_point now);
+
     std::shared_mutex mutex_;
     std::map<Key, Entry> entries_;
 };

@@ -22,6 +22,8 @@ class BoardsTest : public QObject {
     void weekAndDayEdges();
     void deletedPlayerLeaves();
     void readsFollowTheBoard();
+    void cacheUses_data();
+    void cacheUses();
     void paging();
     void badQueries_data();
     void badQueries();
@@ -226,6 +228,38 @@ void BoardsTest::readsFollowTheBoard() {
         QThread::msleep(20);
     QCOMPARE(Names(Entries(server, "/v1/boards/all")), all);
     QVERIFY(server.Get("/").body.find("Third") != std::string::npos);
+}
+
+// Two readers after an answer was kept at a cost: whether each is given it or is to make it.
+void BoardsTest::cacheUses_data() {
+    QTest::addColumn<int>("costMs");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("firstGiven");
+    QTest::addColumn<bool>("secondGiven");
+    QTest::newRow("quick, as it was") << 1 << false << true << true;
+    QTest::newRow("quick, changed here: both see the change") << 1 << true << false << false;
+    QTest::newRow("slow, as it was") << 400 << false << true << true;
+    // One makes it again; the other is not held up by the query meanwhile.
+    QTest::newRow("slow, changed here") << 400 << true << false << true;
+}
+
+void BoardsTest::cacheUses() {
+    QFETCH(int, costMs);
+    QFETCH(bool, changed);
+    QFETCH(bool, firstGiven);
+    QFETCH(bool, secondGiven);
+    BoardCache cache;
+    const BoardCache::Key key{0, true, 1, 0};
+    ApiResponse kept;
+    kept.body = "kept";
+    cache.Keep(key, 7, kept, std::chrono::milliseconds(costMs));
+    const std::uint64_t now = changed ? 8 : 7;
+    const auto first = cache.Find(key, now);
+    const auto second = cache.Find(key, now);
+    QCOMPARE(first.has_value(), firstGiven);
+    QCOMPARE(second.has_value(), secondGiven);
+    if (second) QCOMPARE(second->body, std::string("kept"));
+    QVERIFY(!cache.Find({1, true, 1, 0}, 7)); // another board
 }
 
 void BoardsTest::paging() {
