@@ -6,7 +6,7 @@ namespace {
 
 // The numbers 1..n, as each engine writes them.
 QString Numbers(bool postgresql, qint64 n) {
-    if (postgresql) return QStringLiteral("SELECT generate_series(1, %1) AS i").arg(n);
+    if (postgresql) return QStringLiteral("SELECT generate_series(1::bigint, %1) AS i").arg(n);
     return QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
                           "WHERE i < %1) SELECT i FROM s")
         .arg(n);
@@ -44,5 +44,10 @@ void FillBoard(Database &database, int players, int runs, std::int64_t nowMs) {
                               ", NULL, " + now + " - (i * 104729) % " + month +
                               ", 'board', '', NULL, NULL, 1 FROM (" + runs_ + ") n");
     });
-    if (pg) database.Transaction([](QSqlDatabase &db) { ExecuteDirect(db, "ANALYZE"); });
+    // Outside a transaction, as VACUUM must be: PostgreSQL's own vacuum would otherwise do it
+    // in the middle of the measurement.
+    if (pg) {
+        QSqlDatabase db = database.Connection();
+        ExecuteDirect(db, QStringLiteral("VACUUM ANALYZE"));
+    }
 }

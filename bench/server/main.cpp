@@ -200,6 +200,8 @@ bool Large(const Settings &settings) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Each figure shows as soon as it is measured.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QuietPlatformNotices();
