@@ -341,7 +341,13 @@ ApiResponse Api::Board(BoardKind kind, bool html, int pageNumber, const std::str
     const std::uint64_t generation = database_.BoardGeneration();
     if (auto kept = boardCache_->Find(key, generation)) return std::move(*kept);
     const auto start = std::chrono::steady_clock::now();
-    ApiResponse response = MakeBoard(kind, html, pageNumber, path);
+    ApiResponse response;
+    try {
+        response = MakeBoard(kind, html, pageNumber, path);
+    } catch (...) {
+        boardCache_->Abandon(key);
+        throw;
+    }
     boardCache_->Keep(key, generation, response, std::chrono::steady_clock::now() - start);
     return response;
 }

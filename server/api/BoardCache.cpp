@@ -9,10 +9,7 @@ BoardCache::Use BoardCache::UseOf(const Entry &entry, std::uint64_t generation,
     const bool current = entry.generation == generation;
     if (current && now - entry.made <= life) return Use::Give;
     if (!current && entry.cost < slow) return Use::Make;
-    // Someone is making it again: given as it is until that should have ended.
-    if (entry.remaking && now - *entry.remaking <= std::max<Duration>(longest, entry.cost * 4))
-        return Use::Give;
-    return Use::Remake;
+    return entry.remaking ? Use::Give : Use::Remake;
 }
 
 std::optional<ApiResponse> BoardCache::Find(const Key &key, std::uint64_t generation) {
@@ -31,7 +28,7 @@ std::optional<ApiResponse> BoardCache::Find(const Key &key, std::uint64_t genera
     if (found == entries_.end()) return std::nullopt;
     const Use use = UseOf(found->second, generation, now);
     if (use == Use::Give) return found->second.response;
-    if (use == Use::Remake) found->second.remaking = now;
+    if (use == Use::Remake) found->second.remaking = true;
     return std::nullopt;
 }
 
@@ -39,6 +36,12 @@ void BoardCache::Keep(const Key &key, std::uint64_t generation, ApiResponse resp
                       Duration cost) {
     std::unique_lock lock(mutex_);
     if (entries_.size() >= most && !entries_.count(key)) entries_.clear();
-    entries_[key] = {generation, std::chrono::steady_clock::now(), cost, std::nullopt,
+    entries_[key] = {generation, std::chrono::steady_clock::now(), cost, false,
                      std::move(response)};
+}
+
+void BoardCache::Abandon(const Key &key) {
+    std::unique_lock lock(mutex_);
+    const auto found = entries_.find(key);
+    if (found != entries_.end()) found->second.remaking = false;
 }

@@ -16,10 +16,10 @@
 //   that is longer: changes made by another server on the same database show after that, and
 //   a board whose query is long (a million runs) is not asked for again and again.
 // - Past that, or once the generation moved on, one reader makes it again while the others
-//   are still given the one kept, so that no reader but one waits for the query. After a
-//   change of this server's own that holds only for answers slower than `slow`: a quick
-//   board shows the change at the next read.
-// - A reader whose query fails leaves the remaking to the next one after a while.
+//   are still given the one kept, so that no reader but one waits for the query, however
+//   long it takes under load. After a change of this server's own that holds only for
+//   answers slower than `slow`: a quick board shows the change at the next read.
+// - A reader whose query fails says so (Abandon), and the next reader makes it.
 class BoardCache {
   public:
     struct Key {
@@ -42,14 +42,15 @@ class BoardCache {
     // Nothing when the caller is to make the answer and Keep it.
     std::optional<ApiResponse> Find(const Key &key, std::uint64_t generation);
     void Keep(const Key &key, std::uint64_t generation, ApiResponse response, Duration cost);
+    // The reader told to make it could not.
+    void Abandon(const Key &key);
 
   private:
     struct Entry {
         std::uint64_t generation = 0;
         std::chrono::steady_clock::time_point made;
         Duration cost{};
-        // When a reader went to make it again, if one did.
-        std::optional<std::chrono::steady_clock::time_point> remaking;
+        bool remaking = false; // a reader is making it again
         ApiResponse response;
     };
     enum class Use { Give, Remake, Make };
