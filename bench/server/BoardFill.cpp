@@ -1,6 +1,7 @@
 #include "BoardFill.h"
 
 #include <QString>
+#include <unistd.h>
 
 namespace {
 
@@ -44,10 +45,13 @@ void FillBoard(Database &database, int players, int runs, std::int64_t nowMs) {
                               ", NULL, " + now + " - (i * 104729) % " + month +
                               ", 'board', '', NULL, NULL, 1 FROM (" + runs_ + ") n");
     });
-    // Outside a transaction, as VACUUM must be: PostgreSQL's own vacuum would otherwise do it
-    // in the middle of the measurement.
+    // Outside a transaction, as VACUUM must be: PostgreSQL's own vacuum and checkpoint would
+    // otherwise do it in the middle of the measurement.
     if (pg) {
         QSqlDatabase db = database.Connection();
         ExecuteDirect(db, QStringLiteral("VACUUM ANALYZE"));
+        ExecuteDirect(db, QStringLiteral("CHECKPOINT"));
     }
+    // What was written goes to the disk now rather than while the server is measured.
+    ::sync();
 }

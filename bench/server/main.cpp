@@ -1,5 +1,6 @@
 // The world table's server measured on loopback, beside nginx serving the same bytes:
 //   morvane-server-bench [--reads] [--runs] [--large] [--seconds S] [--quick]
+//                        [--only sqlite|postgresql]
 // (all three when none is named)
 //   --reads: GET /v1/boards/all and / at 64 connections with wrk, and nginx with the same
 //            bytes as static files: requests per second, p50 and p99.
@@ -29,6 +30,10 @@ struct Settings {
     bool reads = false, runs = false, large = false;
     int seconds = 10;
     bool quick = false;
+    const char *only = nullptr; // one engine: "sqlite" or "postgresql"
+    bool Engine(bool postgresql) const {
+        return !only || std::strcmp(only, postgresql ? "postgresql" : "sqlite") == 0;
+    }
 };
 
 std::int64_t NowMs() {
@@ -146,6 +151,7 @@ bool Runs(const Settings &settings) {
                 games.size(), seconds, double(balls) / double(games.size()),
                 qint64(games.front().replay.size()), double(recording.elapsed()) / 1000);
     for (const bool postgresql : {false, true}) {
+        if (!settings.Engine(postgresql)) continue;
         BenchDatabase database(postgresql);
         for (const int verifiers : {1, 4}) {
             QString error;
@@ -169,6 +175,7 @@ bool Runs(const Settings &settings) {
 bool Large(const Settings &settings) {
     const int players = 100000, runs = 1000000;
     for (const bool postgresql : {false, true}) {
+        if (!settings.Engine(postgresql)) continue;
         BenchDatabase database(postgresql);
         QString error;
         if (!database.Open(error)) return Fail(error);
@@ -215,11 +222,13 @@ int main(int argc, char **argv) {
             settings.large = true;
         else if (!std::strcmp(argv[i], "--quick"))
             settings.quick = true;
+        else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+            settings.only = argv[++i];
         else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             settings.seconds = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "usage: morvane-server-bench [--reads] [--runs] [--large] "
-                                 "[--seconds S] [--quick]\n");
+                                 "[--seconds S] [--quick] [--only sqlite|postgresql]\n");
             return 2;
         }
     }
