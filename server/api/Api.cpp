@@ -4,6 +4,7 @@
 #include "Boards.h"
 #include "PlayerBody.h"
 #include "RequestTarget.h"
+#include "TaskThread.h"
 #include "core/Crypto.h"
 #include "core/Names.h"
 #include "core/RequestSignature.h"
@@ -79,9 +80,12 @@ ApiResponse ErrorResponse(int status, const std::string &code, const std::string
 
 Api::Api(Database &database, Clock clock, std::function<void()> runQueued)
     : database_(database), store_(database, clock), clock_(std::move(clock)),
-      runQueued_(std::move(runQueued)), boardCache_(std::make_unique<BoardCache>()) {}
+      runQueued_(std::move(runQueued)), boardCache_(std::make_unique<BoardCache>()),
+      boardMaker_(std::make_unique<TaskThread>()) {}
 
-Api::~Api() = default;
+Api::~Api() {
+    boardMaker_.reset();
+}
 
 std::size_t Api::BodyLimit(const std::string &method, const std::string &target) {
     const std::string path = target.substr(0, target.find('?'));
@@ -335,11 +339,27 @@ ApiResponse Api::Handle(const ApiRequest &request) {
 }
 
 ApiResponse Api::Board(BoardKind kind, bool html, int pageNumber, const std::string &path) {
-    const BoardCache::Key key{static_cast<int>(kind), html, pageNumber,
-                              WindowOf(kind, clock_()).fromMs};
+    const std::int64_t windowFrom = WindowOf(kind, clock_()).fromMs;
+    const BoardCache::Key key{static_cast<int>(kind), html, pageNumber, windowFrom};
     // Read before the query: a change while it runs leaves the answer kept as stale.
     const std::uint64_t generation = database_.BoardGeneration();
-    if (auto kept = boardCache_->Find(key, generation)) return std::move(*kept);
+    BoardCache::Found found = boardCache_->Find(key, generation);
+    if (found.remake)
+        boardMaker_->Post([this, kind, html, pageNumber, windowFrom, path, generation] {
+            try {
+                Make(kind, html, pageNumber, windowFrom, path, generation);
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "morvane-server: making the board %s again: %s\n",
+                             path.c_str(), error.what());
+            }
+        });
+    if (found.response) return std::move(*found.response);
+    return Make(kind, html, pageNumber, windowFrom, path, generation);
+}
+
+ApiResponse Api::Make(BoardKind kind, bool html, int pageNumber, std::int64_t windowFrom,
+                      const std::string &path, std::uint64_t generation) {
+    const BoardCache::Key key{static_cast<int>(kind), html, pageNumber, windowFrom};
     const auto start = std::chrono::steady_clock::now();
     ApiResponse response;
     try {

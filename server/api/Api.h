@@ -4,6 +4,7 @@
 #include "store/Store.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ struct ApiResponse {
 // The /v1/ protocol (API.md) and the page, over the store. Thread-safe: each thread
 // that calls it uses its own database connection.
 class BoardCache;
+class TaskThread;
 enum class BoardKind;
 
 class Api {
@@ -45,6 +47,9 @@ class Api {
   private:
     // A board's page, as JSON or as HTML, from the cache while the board is as it was.
     ApiResponse Board(BoardKind kind, bool html, int pageNumber, const std::string &path);
+    // Made and kept in the cache under the window starting at `windowFrom`.
+    ApiResponse Make(BoardKind kind, bool html, int pageNumber, std::int64_t windowFrom,
+                     const std::string &path, std::uint64_t generation);
     ApiResponse MakeBoard(BoardKind kind, bool html, int pageNumber, const std::string &path);
 
     Database &database_;
@@ -52,6 +57,8 @@ class Api {
     Clock clock_;
     std::function<void()> runQueued_;
     std::unique_ptr<BoardCache> boardCache_;
+    // Makes boards again while the one kept is given; first to go, before what it uses.
+    std::unique_ptr<TaskThread> boardMaker_;
 };
 
 // An error body: {"error": {"code": ..., "message": ...}}.

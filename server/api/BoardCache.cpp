@@ -12,24 +12,24 @@ BoardCache::Use BoardCache::UseOf(const Entry &entry, std::uint64_t generation,
     return entry.remaking ? Use::Give : Use::Remake;
 }
 
-std::optional<ApiResponse> BoardCache::Find(const Key &key, std::uint64_t generation) {
+BoardCache::Found BoardCache::Find(const Key &key, std::uint64_t generation) {
     const auto now = std::chrono::steady_clock::now();
     {
         std::shared_lock lock(mutex_);
         const auto found = entries_.find(key);
-        if (found == entries_.end()) return std::nullopt;
+        if (found == entries_.end()) return {};
         const Use use = UseOf(found->second, generation, now);
-        if (use == Use::Give) return found->second.response;
-        if (use == Use::Make) return std::nullopt;
+        if (use == Use::Give) return {found->second.response, false};
+        if (use == Use::Make) return {};
     }
-    // To be made again: by this reader unless another went first.
+    // To be made again: this reader has it done unless another did first.
     std::unique_lock lock(mutex_);
     const auto found = entries_.find(key);
-    if (found == entries_.end()) return std::nullopt;
+    if (found == entries_.end()) return {};
     const Use use = UseOf(found->second, generation, now);
-    if (use == Use::Give) return found->second.response;
+    if (use == Use::Make) return {};
     if (use == Use::Remake) found->second.remaking = true;
-    return std::nullopt;
+    return {found->second.response, use == Use::Remake};
 }
 
 void BoardCache::Keep(const Key &key, std::uint64_t generation, ApiResponse response,

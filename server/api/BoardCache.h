@@ -15,11 +15,12 @@
 // - While the generation holds it is given for `longest`, or for `costTimes` its cost when
 //   that is longer: changes made by another server on the same database show after that, and
 //   a board whose query is long (a million runs) is not asked for again and again.
-// - Past that, or once the generation moved on, one reader makes it again while the others
-//   are still given the one kept, so that no reader but one waits for the query, however
-//   long it takes under load. After a change of this server's own that holds only for
-//   answers slower than `slow`: a quick board shows the change at the next read.
-// - A reader whose query fails says so (Abandon), and the next reader makes it.
+// - Past that, or once the generation moved on, the one kept is still given, and the first
+//   reader to find it so is told to have it made again (by a thread of its own, so that no
+//   reader waits for the query, however long it takes under load). After a change of this
+//   server's own that holds only for answers slower than `slow`: a quick board shows the
+//   change at the next read, made by the reader.
+// - A query that fails says so (Abandon), and the next reader has it made.
 class BoardCache {
   public:
     struct Key {
@@ -39,10 +40,15 @@ class BoardCache {
     // More pages than a board is ever read at once: past that, all go.
     static constexpr std::size_t most = 256;
 
-    // Nothing when the caller is to make the answer and Keep it.
-    std::optional<ApiResponse> Find(const Key &key, std::uint64_t generation);
+    struct Found {
+        // Nothing: the caller is to make the answer and Keep it.
+        std::optional<ApiResponse> response;
+        // The caller is to have it made again and kept (or Abandon it).
+        bool remake = false;
+    };
+    Found Find(const Key &key, std::uint64_t generation);
     void Keep(const Key &key, std::uint64_t generation, ApiResponse response, Duration cost);
-    // The reader told to make it could not.
+    // The answer to be made again could not be.
     void Abandon(const Key &key);
 
   private:

@@ -222,31 +222,39 @@ void BoardsTest::readsFollowTheBoard() {
     Database other(server.database->Url());
     other.Open();
     BoardRun(other, server.clock, third, 30, 8, now - 1000);
+    // Past its second, a read is still given the one kept while it is made again.
     const QStringList all = {"Third", "Second", "First"};
+    const auto shows = [&] {
+        return Names(Entries(server, "/v1/boards/all")) == all &&
+               server.Get("/").body.find("Third") != std::string::npos;
+    };
     QDeadlineTimer deadline(BoardCache::longest.count() * 5);
-    while (Names(Entries(server, "/v1/boards/all")) != all && !deadline.hasExpired())
+    while (!shows() && !deadline.hasExpired())
         QThread::msleep(20);
-    QCOMPARE(Names(Entries(server, "/v1/boards/all")), all);
-    QVERIFY(server.Get("/").body.find("Third") != std::string::npos);
+    QVERIFY(shows());
 }
 
-// Two readers after an answer was kept at a cost: whether each is given it or is to make it.
+// Two readers after an answer was kept at a cost: whether each is given it, and whether it
+// is to be made again.
 void BoardsTest::cacheUses_data() {
     QTest::addColumn<int>("costMs");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<bool>("firstGiven");
+    QTest::addColumn<bool>("firstRemakes");
     QTest::addColumn<bool>("secondGiven");
-    QTest::newRow("quick, as it was") << 1 << false << true << true;
-    QTest::newRow("quick, changed here: both see the change") << 1 << true << false << false;
-    QTest::newRow("slow, as it was") << 400 << false << true << true;
-    // One makes it again; the other is not held up by the query meanwhile.
-    QTest::newRow("slow, changed here") << 400 << true << false << true;
+    QTest::newRow("quick, as it was") << 1 << false << true << false << true;
+    QTest::newRow("quick, changed here: both see the change")
+        << 1 << true << false << false << false;
+    QTest::newRow("slow, as it was") << 400 << false << true << false << true;
+    // Made again once, and no reader waits for it meanwhile.
+    QTest::newRow("slow, changed here") << 400 << true << true << true << true;
 }
 
 void BoardsTest::cacheUses() {
     QFETCH(int, costMs);
     QFETCH(bool, changed);
     QFETCH(bool, firstGiven);
+    QFETCH(bool, firstRemakes);
     QFETCH(bool, secondGiven);
     BoardCache cache;
     const BoardCache::Key key{0, true, 1, 0};
@@ -256,10 +264,17 @@ void BoardsTest::cacheUses() {
     const std::uint64_t now = changed ? 8 : 7;
     const auto first = cache.Find(key, now);
     const auto second = cache.Find(key, now);
-    QCOMPARE(first.has_value(), firstGiven);
-    QCOMPARE(second.has_value(), secondGiven);
-    if (second) QCOMPARE(second->body, std::string("kept"));
-    QVERIFY(!cache.Find({1, true, 1, 0}, 7)); // another board
+    QCOMPARE(first.response.has_value(), firstGiven);
+    QCOMPARE(first.remake, firstRemakes);
+    QCOMPARE(second.response.has_value(), secondGiven);
+    QVERIFY(!second.remake);
+    if (second.response) QCOMPARE(second.response->body, std::string("kept"));
+    if (first.remake) {
+        // Its query failed: the next reader is told to have it made.
+        cache.Abandon(key);
+        QVERIFY(cache.Find(key, now).remake);
+    }
+    QVERIFY(!cache.Find({1, true, 1, 0}, 7).response); // another board
 }
 
 void BoardsTest::paging() {
