@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <boost/beast/core/buffers_range.hpp>
 #include <boost/beast/http.hpp>
 #include <cstdint>
@@ -19,19 +20,28 @@ namespace http = boost::beast::http;
 
 namespace {
 
-// Made once and never destroyed: Qt SQL's own statics go first at exit.
+Database *database = nullptr;
+Api *api = nullptr;
+
+// Made once; gone at exit before Qt SQL's own statics, which it uses (its thread that makes
+// boards again among them). A file, not ":memory:": that thread has a connection of its own.
 Api &TheApi() {
-    static Api *api = [] {
+    if (!api) {
         crypto::Initialise();
+        static QTemporaryDir folder;
         DatabaseUrl url;
         url.kind = DatabaseUrl::Sqlite;
-        url.path = QStringLiteral(":memory:");
-        auto *database = new Database(url);
+        url.path = folder.filePath(QStringLiteral("fuzz.sqlite"));
+        database = new Database(url);
         database->Open();
         // A fixed time: 2027-01-02 12:00 UTC.
-        return new Api(
+        api = new Api(
             *database, [] { return std::int64_t(1798891200000); }, std::function<void()>{});
-    }();
+        std::atexit([] {
+            delete api;
+            delete database;
+        });
+    }
     return *api;
 }
 
