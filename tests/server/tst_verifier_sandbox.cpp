@@ -13,6 +13,16 @@
 #include <cerrno>
 #include <sys/wait.h>
 
+namespace {
+// The sanitized build: no bound on the address space, and the runtime's own signal handlers
+// (VerifierSandbox.cpp).
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+} // namespace
+
 class VerifierSandboxTest : public StrictTest {
     Q_OBJECT
 
@@ -37,12 +47,18 @@ class VerifierSandboxTest : public StrictTest {
         for (const char *what : {"fork", "socket", "open-for-writing", "open-for-reading", "exec",
                                  "executable-memory"})
             QTest::newRow(what) << what << QStringList() << 5000 << forbidden;
+#ifndef __SANITIZE_ADDRESS__
         QTest::newRow("allocate past the bound")
             << "allocate" << QStringList() << 5000 << "killed by signal";
+#endif
         QTest::newRow("hang") << "hang" << QStringList() << 500 << "did not answer in time";
+        // In the sanitized build the runtime's handlers take the signal first, and are
+        // stopped by the sandbox in turn.
         QTest::newRow("hang past its CPU time")
-            << "hang" << QStringList{"--cpu-seconds", "1"} << 20'000 << "its CPU time ran out";
-        QTest::newRow("crash") << "crash" << QStringList() << 5000 << "killed by signal 11";
+            << "hang" << QStringList{"--cpu-seconds", "1"} << 20'000
+            << (kSanitized ? "killed by signal" : "its CPU time ran out");
+        QTest::newRow("crash") << "crash" << QStringList() << 5000
+                               << (kSanitized ? "killed by signal" : "killed by signal 11");
         QTest::newRow("nonsense") << "nonsense" << QStringList() << 5000 << "answered nonsense";
         QTest::newRow("huge answer") << "huge-answer" << QStringList() << 5000 << "a frame of";
         QTest::newRow("exit mid-job") << "exit" << QStringList() << 5000 << "stopped answering";

@@ -1,10 +1,10 @@
 // How fast the verifier's worker re-simulates, and how much memory it takes: records one real
 // game (god mode from the start, off again and lost by leaving at its last moment), then has
 // one worker verify it again and again, through the server's client.
-//   verifier_bench [--seconds S] [--jobs N]
+//   verifier_bench [--seconds S] [--jobs N] [--save FILE]
 // Prints the wall time of a job (median, 90th percentile, most), the claimed seconds per
 // second of work, and the worker's memory from /proc: resident now and at most, address
-// space now and at most.
+// space now and at most, and its threads. --save keeps the game's replay in FILE.
 #include "RecordedGame.h"
 #include "TestSupport.h"
 #include "VerifierProcess.h"
@@ -57,6 +57,11 @@ int main(int argc, char *argv[]) {
     VerifierProcess::Options options;
     options.program = MORVANE_VERIFIER;
     VerifierProcess verifier(options);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--save") == 0) {
+            QFile saved(QString::fromLocal8Bit(argv[i + 1]));
+            if (!saved.open(QIODevice::WriteOnly) || saved.write(file) != file.size()) return 1;
+        }
     const std::string bytes = file.toStdString();
     std::vector<double> ms;
     for (int i = 0; i < jobs; ++i) {
@@ -79,8 +84,9 @@ int main(int argc, char *argv[]) {
                 verifier.WorkersStarted());
     std::printf("job_ms median=%.3f p90=%.3f max=%.3f claimed_seconds_per_second=%.0f\n", median,
                 ms[ms.size() * 9 / 10], ms.back(), outcome.seconds / (median / 1000));
-    std::printf("worker_kib rss=%ld rss_most=%ld address_space=%ld address_space_most=%ld\n",
+    std::printf("worker_kib rss=%ld rss_most=%ld address_space=%ld address_space_most=%ld "
+                "threads=%ld\n",
                 statusKiB(pid, "VmRSS:"), statusKiB(pid, "VmHWM:"), statusKiB(pid, "VmSize:"),
-                statusKiB(pid, "VmPeak:"));
+                statusKiB(pid, "VmPeak:"), statusKiB(pid, "Threads:"));
     return 0;
 }
