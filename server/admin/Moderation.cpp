@@ -58,6 +58,7 @@ bool Moderation::RemoveRun(const std::string &runId) {
             {QString(run_state::refused), QString(removedReason), QString::fromStdString(runId)});
         removed = update.numRowsAffected() == 1;
     });
+    if (removed) database_.BoardChanged();
     return removed;
 }
 
@@ -78,6 +79,7 @@ bool Moderation::Bar(const QString &name) {
             Execute(db, QStringLiteral("UPDATE names SET free_from = ? WHERE name_key = ?"),
                     {std::numeric_limits<qint64>::max(), key});
     });
+    if (barred) database_.BoardChanged();
     return barred;
 }
 

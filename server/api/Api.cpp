@@ -1,7 +1,11 @@
 #include "Api.h"
 
+#include "BoardCache.h"
 #include "Boards.h"
 #include "PageRoutes.h"
+#include "PlayerBody.h"
+#include "RequestTarget.h"
+#include "TaskThread.h"
 #include "core/Crypto.h"
 #include "core/Names.h"
 #include "core/RequestSignature.h"
@@ -12,6 +16,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -32,41 +37,6 @@ QString Q(const std::string &text) {
     return QString::fromStdString(text);
 }
 
-// The path, and the query's parameters; nothing when the query is malformed or repeats one.
-struct Target {
-    std::string path;
-    std::map<std::string, std::string> query;
-};
-
-std::optional<Target> ParseTarget(const std::string &target) {
-    Target parsed;
-    const std::size_t mark = target.find('?');
-    parsed.path = target.substr(0, mark);
-    if (mark == std::string::npos) return parsed;
-    const std::string query = target.substr(mark + 1);
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        std::size_t end = query.find('&', start);
-        if (end == std::string::npos) end = query.size();
-        const std::string item = query.substr(start, end - start);
-        start = end + 1;
-        if (item.empty()) {
-            if (end == query.size()) break;
-            continue;
-        }
-        const std::size_t equals = item.find('=');
-        if (equals == std::string::npos) return std::nullopt;
-        const std::string name =
-            QByteArray::fromPercentEncoding(QByteArray::fromStdString(item.substr(0, equals)))
-                .toStdString();
-        const std::string value =
-            QByteArray::fromPercentEncoding(QByteArray::fromStdString(item.substr(equals + 1)))
-                .toStdString();
-        if (!parsed.query.emplace(name, value).second) return std::nullopt;
-    }
-    return parsed;
-}
-
 std::optional<int> Number(const std::string &text, int least, int most) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -80,20 +50,7 @@ bool IsId(const std::string &text) {
     return crypto::FromHex(text, 16).has_value();
 }
 
-// "/v1/runs/ID/replay" split at its slashes.
-std::vector<std::string> Segments(const std::string &path) {
-    std::vector<std::string> segments;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        segments.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return segments;
-}
-
-bool OnlyParameters(const Target &target, std::initializer_list<const char *> allowed) {
+bool OnlyParameters(const RequestTarget &target, std::initializer_list<const char *> allowed) {
     return std::all_of(target.query.begin(), target.query.end(), [&](const auto &item) {
         return std::any_of(allowed.begin(), allowed.end(),
                            [&](const char *name) { return item.first == name; });
@@ -122,12 +79,18 @@ ApiResponse ErrorResponse(int status, const std::string &code, const std::string
 }
 
 Api::Api(Database &database, Clock clock, std::function<void()> runQueued)
-    : store_(database, clock), clock_(std::move(clock)), runQueued_(std::move(runQueued)) {}
+    : database_(database), store_(database, clock), clock_(std::move(clock)),
+      runQueued_(std::move(runQueued)), boardCache_(std::make_unique<BoardCache>()),
+      boardMaker_(std::make_unique<TaskThread>()) {}
+
+Api::~Api() {
+    boardMaker_.reset();
+}
 
 std::size_t Api::BodyLimit(const std::string &method, const std::string &target) {
     const std::string path = target.substr(0, target.find('?'));
     if (method == "POST" && path == "/v1/runs") return replayLimit;
-    const auto segments = Segments(path);
+    const auto segments = PathSegments(path);
     if (method == "PUT" && segments.size() == 4 && segments[0] == "v1" && segments[1] == "runs" &&
         segments[3] == "replay")
         return replayLimit;
@@ -188,11 +151,11 @@ Signer Authenticate(Store &store, const Clock &clock, const ApiRequest &request,
 
 ApiResponse Api::Handle(const ApiRequest &request) {
     try {
-        const auto target = ParseTarget(request.target);
+        const auto target = ParseRequestTarget(request.target);
         if (!target) return ErrorResponse(400, "bad-query", "the query cannot be read");
         const std::string &path = target->path;
         const std::string &method = request.method;
-        const auto segments = Segments(path);
+        const auto segments = PathSegments(path);
         const auto wrongMethod = [] {
             return ErrorResponse(405, "method-not-allowed", "this path takes another method");
         };
@@ -205,7 +168,11 @@ ApiResponse Api::Handle(const ApiRequest &request) {
             return response;
         }
 
-        if (auto page = PageRoute(store_, clock_, request, path, target->query)) return *page;
+        const auto boardPage = [this, &path](BoardKind kind, int number,
+                                             const PageLanguage &language) {
+            return Board(kind, language.Code().toStdString(), number, path);
+        };
+        if (auto page = PageRoute(store_, request, path, target->query, boardPage)) return *page;
 
         // Boards, as JSON.
         if (segments.size() == 3 && segments[0] == "v1" && segments[1] == "boards") {
@@ -221,23 +188,7 @@ ApiResponse Api::Handle(const ApiRequest &request) {
                     return ErrorResponse(400, "bad-query", "page is a number from 1 to 100000");
                 pageNumber = *number;
             }
-            const BoardWindow window = WindowOf(*kind, clock_());
-            const int offset = (pageNumber - 1) * boardPageSize;
-            auto entries = store_.Board(window.fromMs, window.toMs, offset, boardPageSize);
-            const bool more = entries.size() > std::size_t(boardPageSize);
-            if (more) entries.resize(boardPageSize);
-            QJsonArray list;
-            int rank = offset;
-            for (const auto &entry : entries)
-                list.append(QJsonObject{{"rank", ++rank},
-                                        {"name", entry.name},
-                                        {"seconds", entry.seconds},
-                                        {"objects", entry.objects},
-                                        {"date", Q(UtcDate(entry.endedMs))},
-                                        {"replay", Q(ReplayPath(entry.runId))}});
-            QJsonObject body{{"entries", list}, {"page", pageNumber}, {"more", more}};
-            if (more) body.insert("next", Q(path + "?page=" + std::to_string(pageNumber + 1)));
-            return Json(200, body);
+            return Board(*kind, {}, pageNumber, path);
         }
 
         if (segments.size() == 3 && segments[0] == "v1" && segments[1] == "replays") {
@@ -268,11 +219,9 @@ ApiResponse Api::Handle(const ApiRequest &request) {
             if (method != "POST") return wrongMethod();
             const Signer signer = Authenticate(store_, clock_, request, true);
             if (signer.refusal) return *signer.refusal;
-            const QJsonDocument document =
-                QJsonDocument::fromJson(QByteArray::fromStdString(request.body));
-            if (!document.isObject() || !document.object().value("name").isString())
-                return ErrorResponse(400, "bad-body", "the body is {\"name\": \"...\"}");
-            const NameCheck name = CheckName(document.object().value("name").toString());
+            const auto sentName = PlayerBodyName(request.body);
+            if (!sentName) return ErrorResponse(400, "bad-body", "the body is {\"name\": \"...\"}");
+            const NameCheck name = CheckName(*sentName);
             if (!name.ok) return ErrorResponse(422, "bad-name", name.reason.toStdString());
             switch (store_.Register(signer.key, name)) {
             case Store::Registration::Registered:
@@ -394,4 +343,63 @@ ApiResponse Api::Handle(const ApiRequest &request) {
                      request.target.substr(0, 200).c_str(), error.what());
         return ErrorResponse(503, "unavailable", "the server cannot answer now; try again later");
     }
+}
+
+ApiResponse Api::Board(BoardKind kind, const std::string &language, int pageNumber,
+                       const std::string &path) {
+    const std::int64_t windowFrom = WindowOf(kind, clock_()).fromMs;
+    const BoardCache::Key key{static_cast<int>(kind), language, pageNumber, windowFrom};
+    // Read before the query: a change while it runs leaves the answer kept as stale.
+    const std::uint64_t generation = database_.BoardGeneration();
+    BoardCache::Found found = boardCache_->Find(key, generation);
+    if (found.remake)
+        boardMaker_->Post([this, kind, language, pageNumber, windowFrom, path, generation] {
+            try {
+                Make(kind, language, pageNumber, windowFrom, path, generation);
+            } catch (const std::exception &error) {
+                std::fprintf(stderr, "morvane-server: making the board %s again: %s\n",
+                             path.c_str(), error.what());
+            }
+        });
+    if (found.response) return std::move(*found.response);
+    return Make(kind, language, pageNumber, windowFrom, path, generation);
+}
+
+ApiResponse Api::Make(BoardKind kind, const std::string &language, int pageNumber,
+                      std::int64_t windowFrom, const std::string &path, std::uint64_t generation) {
+    const BoardCache::Key key{static_cast<int>(kind), language, pageNumber, windowFrom};
+    const auto start = std::chrono::steady_clock::now();
+    ApiResponse response;
+    try {
+        response = MakeBoard(kind, language, pageNumber, path);
+    } catch (...) {
+        boardCache_->Abandon(key);
+        throw;
+    }
+    boardCache_->Keep(key, generation, response, std::chrono::steady_clock::now() - start);
+    return response;
+}
+
+ApiResponse Api::MakeBoard(BoardKind kind, const std::string &language, int pageNumber,
+                           const std::string &path) {
+    if (!language.empty())
+        return BoardPageResponse(store_, clock_, kind, pageNumber,
+                                 ThePageLanguages().Named(QString::fromStdString(language)));
+    const BoardWindow window = WindowOf(kind, clock_());
+    const int offset = (pageNumber - 1) * boardPageSize;
+    auto entries = store_.Board(window.fromMs, window.toMs, offset, boardPageSize);
+    const bool more = entries.size() > std::size_t(boardPageSize);
+    if (more) entries.resize(boardPageSize);
+    QJsonArray list;
+    int rank = offset;
+    for (const auto &entry : entries)
+        list.append(QJsonObject{{"rank", ++rank},
+                                {"name", entry.name},
+                                {"seconds", entry.seconds},
+                                {"objects", entry.objects},
+                                {"date", Q(UtcDate(entry.endedMs))},
+                                {"replay", Q(ReplayPath(entry.runId))}});
+    QJsonObject body{{"entries", list}, {"page", pageNumber}, {"more", more}};
+    if (more) body.insert("next", Q(path + "?page=" + std::to_string(pageNumber + 1)));
+    return Json(200, body);
 }

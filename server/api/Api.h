@@ -4,7 +4,9 @@
 #include "store/Store.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,9 +32,14 @@ struct ApiResponse {
 
 // The /v1/ protocol (API.md) and the page, over the store. Thread-safe: each thread
 // that calls it uses its own database connection.
+class BoardCache;
+class TaskThread;
+enum class BoardKind;
+
 class Api {
   public:
     Api(Database &database, Clock clock, std::function<void()> runQueued);
+    ~Api();
 
     ApiResponse Handle(const ApiRequest &request);
 
@@ -42,9 +49,23 @@ class Api {
     static constexpr std::size_t bodyLimit = 64 * 1024;
 
   private:
+    // A board's page, as JSON or as HTML, from the cache while the board is as it was.
+    // A board as JSON, or as the page in `language` (its code; empty for JSON), from the cache.
+    ApiResponse Board(BoardKind kind, const std::string &language, int pageNumber,
+                      const std::string &path);
+    // Made and kept in the cache under the window starting at `windowFrom`.
+    ApiResponse Make(BoardKind kind, const std::string &language, int pageNumber,
+                     std::int64_t windowFrom, const std::string &path, std::uint64_t generation);
+    ApiResponse MakeBoard(BoardKind kind, const std::string &language, int pageNumber,
+                          const std::string &path);
+
+    Database &database_;
     Store store_;
     Clock clock_;
     std::function<void()> runQueued_;
+    std::unique_ptr<BoardCache> boardCache_;
+    // Makes boards again while the one kept is given; first to go, before what it uses.
+    std::unique_ptr<TaskThread> boardMaker_;
 };
 
 // An error body: {"error": {"code": ..., "message": ...}}.

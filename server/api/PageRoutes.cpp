@@ -23,17 +23,17 @@ ApiResponse Html(int status, std::string body, const PageLanguage &language) {
     return response;
 }
 
-std::optional<PageTab> BoardOf(const std::string &path) {
-    if (path == "/") return PageTab::All;
-    if (path == "/week") return PageTab::Week;
-    if (path == "/day") return PageTab::Day;
+std::optional<BoardKind> BoardOf(const std::string &path) {
+    if (path == "/") return BoardKind::All;
+    if (path == "/week") return BoardKind::Week;
+    if (path == "/day") return BoardKind::Day;
     return std::nullopt;
 }
 
-BoardKind KindOf(PageTab tab) {
-    return tab == PageTab::Week  ? BoardKind::Week
-           : tab == PageTab::Day ? BoardKind::Day
-                                 : BoardKind::All;
+PageTab TabOf(BoardKind kind) {
+    return kind == BoardKind::Week  ? PageTab::Week
+           : kind == BoardKind::Day ? PageTab::Day
+                                    : PageTab::All;
 }
 
 std::optional<int> PageNumber(const std::map<std::string, std::string> &query) {
@@ -50,9 +50,10 @@ std::optional<int> PageNumber(const std::map<std::string, std::string> &query) {
 
 } // namespace
 
-std::optional<ApiResponse> PageRoute(Store &store, const Clock &clock, const ApiRequest &request,
+std::optional<ApiResponse> PageRoute(Store &store, const ApiRequest &request,
                                      const std::string &path,
-                                     const std::map<std::string, std::string> &query) {
+                                     const std::map<std::string, std::string> &query,
+                                     const BoardPageMaker &boardPage) {
     const auto board = BoardOf(path);
     const bool player = path.rfind("/players/", 0) == 0;
     if (!board && !player) return std::nullopt;
@@ -64,19 +65,7 @@ std::optional<ApiResponse> PageRoute(Store &store, const Clock &clock, const Api
         const auto page = PageNumber(query);
         if (!page)
             return ErrorResponse(400, "bad-query", "a board takes only ?page=N, 1 to 100000");
-        const BoardWindow window = WindowOf(KindOf(*board), clock());
-        const int offset = (*page - 1) * boardPageSize;
-        auto entries = store.Board(window.fromMs, window.toMs, offset, boardPageSize);
-        BoardPageData data;
-        data.board = *board;
-        data.page = *page;
-        data.hasNext = entries.size() > std::size_t(boardPageSize);
-        if (data.hasNext) entries.resize(boardPageSize);
-        int rank = offset;
-        for (const auto &entry : entries)
-            data.rows.push_back({++rank, entry.name, entry.player, entry.seconds, entry.objects,
-                                 entry.endedMs, "/v1/replays/" + entry.runId});
-        return Html(200, RenderBoardPage(data, language), language);
+        return boardPage(*board, *page, language);
     }
 
     if (!query.empty()) return ErrorResponse(400, "bad-query", "a player's page takes no query");
@@ -90,4 +79,21 @@ std::optional<ApiResponse> PageRoute(Store &store, const Clock &clock, const Api
             {run.state, run.reason, run.seconds, run.objects, run.endedMs,
              run.state == run_state::board ? "/v1/replays/" + run.id : std::string()});
     return Html(200, RenderPlayerPage(data, language), language);
+}
+
+ApiResponse BoardPageResponse(Store &store, const Clock &clock, BoardKind kind, int page,
+                              const PageLanguage &language) {
+    const BoardWindow window = WindowOf(kind, clock());
+    const int offset = (page - 1) * boardPageSize;
+    auto entries = store.Board(window.fromMs, window.toMs, offset, boardPageSize);
+    BoardPageData data;
+    data.board = TabOf(kind);
+    data.page = page;
+    data.hasNext = entries.size() > std::size_t(boardPageSize);
+    if (data.hasNext) entries.resize(boardPageSize);
+    int rank = offset;
+    for (const auto &entry : entries)
+        data.rows.push_back({++rank, entry.name, entry.player, entry.seconds, entry.objects,
+                             entry.endedMs, "/v1/replays/" + entry.runId});
+    return Html(200, RenderBoardPage(data, language), language);
 }

@@ -1,6 +1,8 @@
 #include "HttpServer.h"
 
+#include <algorithm>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
@@ -171,8 +173,18 @@ class Session : public std::enable_shared_from_this<Session> {
 
 } // namespace
 
+namespace {
+std::vector<std::unique_ptr<asio::io_context>> Contexts(int threads) {
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    for (int i = 0; i < std::max(1, threads); ++i)
+        contexts.push_back(std::make_unique<asio::io_context>(1));
+    return contexts;
+}
+} // namespace
+
 HttpServer::HttpServer(Options options, Handler handler, BodyLimit bodyLimit)
-    : options_(options), shared_(std::make_shared<Shared>()), acceptor_(asio::make_strand(io_)) {
+    : options_(options), shared_(std::make_shared<Shared>()), contexts_(Contexts(options.threads)),
+      acceptor_(asio::make_strand(*contexts_.front())) {
     shared_->options = options;
     shared_->handler = std::move(handler);
     shared_->bodyLimit = std::move(bodyLimit);
@@ -194,8 +206,12 @@ void HttpServer::Start() {
     acceptor_.listen(asio::socket_base::max_listen_connections);
     port_ = acceptor_.local_endpoint().port();
     Accept();
-    for (int i = 0; i < options_.threads; ++i)
-        threads_.emplace_back([this] { io_.run(); });
+    for (auto &context : contexts_)
+        threads_.emplace_back([&io = *context] {
+            // Kept running while it has no connection yet.
+            const auto work = asio::make_work_guard(io);
+            io.run();
+        });
 }
 
 bool HttpServer::Drain(std::chrono::milliseconds within) {
@@ -215,15 +231,17 @@ bool HttpServer::Drain(std::chrono::milliseconds within) {
 
 void HttpServer::Stop() {
     if (threads_.empty()) return;
-    io_.stop();
+    for (auto &context : contexts_)
+        context->stop();
     for (std::thread &thread : threads_)
         thread.join();
     threads_.clear();
 }
 
 void HttpServer::Accept() {
+    asio::io_context &context = *contexts_[nextContext_++ % contexts_.size()];
     acceptor_.async_accept(
-        asio::make_strand(io_), [this](beast::error_code error, tcp::socket socket) {
+        asio::make_strand(context), [this](beast::error_code error, tcp::socket socket) {
             if (!acceptor_.is_open()) return; // draining: closed on its strand
             if (!error) {
                 if (shared_->open >= options_.maxConnections) {

@@ -58,7 +58,10 @@ class HttpServer {
 
     Options options_;
     std::shared_ptr<Shared> shared_;
-    boost::asio::io_context io_;
+    // One context per thread, each connection on one of them in turn: threads that shared
+    // one context woke each other for every read and write.
+    std::vector<std::unique_ptr<boost::asio::io_context>> contexts_;
+    std::size_t nextContext_ = 0;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::vector<std::thread> threads_;
     unsigned short port_ = 0;

@@ -122,11 +122,18 @@ QSqlDatabase Database::Connection() {
 }
 
 void Database::Transaction(const std::function<void(QSqlDatabase &)> &work) {
+    Run(IsPostgresql() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"), work);
+}
+
+void Database::ReadTransaction(const std::function<void(QSqlDatabase &)> &work) {
+    Run(QStringLiteral("BEGIN"), work);
+}
+
+void Database::Run(const QString &beginStatement, const std::function<void(QSqlDatabase &)> &work) {
     QSqlDatabase db = Connection();
     {
         QSqlQuery begin(db);
-        if (!begin.exec(IsPostgresql() ? QStringLiteral("BEGIN")
-                                       : QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (!begin.exec(beginStatement)) {
             const std::string why = begin.lastError().text().toStdString();
             db.close(); // opened again by the next transaction
             throw DatabaseError("cannot begin a transaction: " + why);

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -48,15 +50,26 @@ class Database {
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws.
     // SQLite takes its write lock at the start, so two writers never meet half-way.
     void Transaction(const std::function<void(QSqlDatabase &)> &work);
+    // The same for work that only reads: on SQLite it takes no write lock, so that a long
+    // read (a large board) holds up no writer and no writer holds it up.
+    void ReadTransaction(const std::function<void(QSqlDatabase &)> &work);
 
     // Opens, sets up and migrates the schema; throws DatabaseError.
     void Open();
 
+    // Moved on after each change of the boards made through this object (a run reaching
+    // them, a player deleted), so that what was read of them can be known to be stale.
+    void BoardChanged() { ++boardGeneration_; }
+    std::uint64_t BoardGeneration() const { return boardGeneration_; }
+
   private:
+    void Run(const QString &begin, const std::function<void(QSqlDatabase &)> &work);
+
     DatabaseUrl url_;
     const int instance_;
     std::mutex mutex_;
     std::vector<QString> connections_;
+    std::atomic<std::uint64_t> boardGeneration_{0};
 };
 
 // A prepared statement with `?` parameters bound in order; throws DatabaseError on failure.

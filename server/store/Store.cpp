@@ -126,6 +126,7 @@ bool Store::DeletePlayer(const std::string &key) {
         Execute(db, QStringLiteral("DELETE FROM runs WHERE player = ?"), {Q(key)});
         Execute(db, QStringLiteral("DELETE FROM tickets WHERE player = ?"), {Q(key)});
     });
+    if (deleted) database_.BoardChanged();
     return deleted;
 }
 
@@ -302,7 +303,7 @@ std::optional<QByteArray> Store::BoardReplay(const std::string &runId) {
 std::vector<Store::BoardEntry> Store::Board(std::int64_t fromMs, std::int64_t toMs, int offset,
                                             int limit) {
     std::vector<BoardEntry> entries;
-    database_.Transaction([&](QSqlDatabase &db) {
+    database_.ReadTransaction([&](QSqlDatabase &db) {
         // Each player's best: the most seconds, and of equal seconds the earliest end.
         QSqlQuery query =
             Execute(db,
@@ -381,6 +382,7 @@ bool Store::Finish(const Job &job, const RunDecision &decision, std::int64_t ret
                            QString(run_state::queued)});
         stored = update.numRowsAffected() == 1;
     });
+    if (stored && decision.state == run_state::board) database_.BoardChanged();
     return stored;
 }
 

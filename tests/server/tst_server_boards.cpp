@@ -1,11 +1,14 @@
 #include "ServerTestSupport.h"
+#include "api/BoardCache.h"
 #include "api/Boards.h"
 #include "page/BoardPage.h"
 #include "store/Store.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
 
 // The boards: who is on them, in which order, over which span of time, page by page.
@@ -18,6 +21,9 @@ class BoardsTest : public QObject {
     void orderAndTies();
     void weekAndDayEdges();
     void deletedPlayerLeaves();
+    void readsFollowTheBoard();
+    void cacheUses_data();
+    void cacheUses();
     void paging();
     void badQueries_data();
     void badQueries();
@@ -35,12 +41,13 @@ std::int64_t Utc(const char *text) {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toMSecsSinceEpoch();
 }
 
-// A run on the board for `player`, ended at `endedMs`, as a verifier would leave it.
-std::string BoardRun(ApiHarness &server, const TestPlayer &player, int seconds, int objects,
-                     std::int64_t endedMs) {
-    Store store(*server.database, server.clock.clock());
-    const std::int64_t before = server.clock.Now();
-    server.clock.Set(endedMs);
+// A run on the board for `player`, ended at `endedMs`, as a verifier of the server that
+// uses `database` would leave it.
+std::string BoardRun(Database &database, TestClock &clock, const TestPlayer &player, int seconds,
+                     int objects, std::int64_t endedMs) {
+    Store store(database, clock.clock());
+    const std::int64_t before = clock.Now();
+    clock.Set(endedMs);
     Store::Submission submission;
     submission.player = player.Key();
     submission.seconds = seconds;
@@ -52,8 +59,13 @@ std::string BoardRun(ApiHarness &server, const TestPlayer &player, int seconds, 
     const auto job = store.Claim(60000);
     if (!job || job->runId != id || !store.Finish(*job, {run_state::board, "", false}, 0))
         qFatal("the run did not reach the board");
-    server.clock.Set(before);
+    clock.Set(before);
     return id;
+}
+
+std::string BoardRun(ApiHarness &server, const TestPlayer &player, int seconds, int objects,
+                     std::int64_t endedMs) {
+    return BoardRun(*server.database, server.clock, player, seconds, objects, endedMs);
 }
 
 QJsonArray Entries(ApiHarness &server, const std::string &target) {
@@ -184,6 +196,87 @@ void BoardsTest::deletedPlayerLeaves() {
     QCOMPARE(Names(Entries(server, "/v1/boards/day")), QStringList({"Stays"}));
     QCOMPARE(Names(Entries(server, "/v1/boards/all")), QStringList({"Stays"}));
     QCOMPARE(server.Get("/v1/replays/" + gone).status, 404);
+}
+
+// Reads are answered from what was made while the board stays as it was: a run that reaches
+// it through this server shows at the next read of every board and page; one that reaches it
+// through another server on the same database shows within BoardCache::longest.
+void BoardsTest::readsFollowTheBoard() {
+    ApiHarness server(backend_);
+    TestPlayer first, second, third;
+    QVERIFY(server.Register(first, "First") && server.Register(second, "Second") &&
+            server.Register(third, "Third"));
+    const std::int64_t now = server.clock.Now();
+    BoardRun(server, first, 10, 4, now - 3000);
+    const QStringList targets = {"/v1/boards/all", "/v1/boards/week", "/v1/boards/day"};
+    for (const QString &target : targets)
+        QCOMPARE(Names(Entries(server, target.toStdString())), QStringList({"First"}));
+    QVERIFY(!server.Get("/").body.empty());
+
+    BoardRun(server, second, 20, 6, now - 2000);
+    for (const QString &target : targets)
+        QCOMPARE(Names(Entries(server, target.toStdString())), QStringList({"Second", "First"}));
+    QVERIFY(server.Get("/").body.find("Second") != std::string::npos);
+
+    // Another server: its own connections to the same data, the board's change unknown here.
+    Database other(server.database->Url());
+    other.Open();
+    BoardRun(other, server.clock, third, 30, 8, now - 1000);
+    // Past its second, a read is still given the one kept while it is made again.
+    const QStringList all = {"Third", "Second", "First"};
+    const auto shows = [&] {
+        return Names(Entries(server, "/v1/boards/all")) == all &&
+               server.Get("/").body.find("Third") != std::string::npos;
+    };
+    QDeadlineTimer deadline(BoardCache::longest.count() * 5);
+    while (!shows() && !deadline.hasExpired())
+        QThread::msleep(20);
+    QVERIFY(shows());
+}
+
+// Two readers after an answer was kept at a cost: whether each is given it, and whether it
+// is to be made again.
+void BoardsTest::cacheUses_data() {
+    QTest::addColumn<int>("costMs");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("firstGiven");
+    QTest::addColumn<bool>("firstRemakes");
+    QTest::addColumn<bool>("secondGiven");
+    QTest::newRow("quick, as it was") << 1 << false << true << false << true;
+    QTest::newRow("quick, changed here: both see the change")
+        << 1 << true << false << false << false;
+    QTest::newRow("slow, as it was") << 400 << false << true << false << true;
+    // Made again once, and no reader waits for it meanwhile.
+    QTest::newRow("slow, changed here") << 400 << true << true << true << true;
+}
+
+void BoardsTest::cacheUses() {
+    QFETCH(int, costMs);
+    QFETCH(bool, changed);
+    QFETCH(bool, firstGiven);
+    QFETCH(bool, firstRemakes);
+    QFETCH(bool, secondGiven);
+    BoardCache cache;
+    const BoardCache::Key key{0, "en", 1, 0};
+    ApiResponse kept;
+    kept.body = "kept";
+    cache.Keep(key, 7, kept, std::chrono::milliseconds(costMs));
+    const std::uint64_t now = changed ? 8 : 7;
+    const auto first = cache.Find(key, now);
+    const auto second = cache.Find(key, now);
+    QCOMPARE(first.response.has_value(), firstGiven);
+    QCOMPARE(first.remake, firstRemakes);
+    QCOMPARE(second.response.has_value(), secondGiven);
+    QVERIFY(!second.remake);
+    if (second.response) QCOMPARE(second.response->body, std::string("kept"));
+    if (first.remake) {
+        // Its query failed: the next reader is told to have it made.
+        cache.Abandon(key);
+        QVERIFY(cache.Find(key, now).remake);
+    }
+    QVERIFY(!cache.Find({1, "en", 1, 0}, 7).response); // another board
+    QVERIFY(!cache.Find({0, "de", 1, 0}, 7).response); // its page in another language
+    QVERIFY(!cache.Find({0, "", 1, 0}, 7).response);   // as JSON
 }
 
 void BoardsTest::paging() {
