@@ -49,6 +49,11 @@ void Check(const ApiResponse &response) {
     static const int known[] = {200, 201, 400, 401, 404, 405, 409, 413, 422, 431, 503};
     if (std::find(std::begin(known), std::end(known), response.status) == std::end(known))
         std::abort();
+    // The page's routes answer a person, in HTML, also when there is nothing to show.
+    if (response.contentType.rfind("text/html", 0) == 0) {
+        if (response.body.rfind("<!DOCTYPE html>", 0) != 0) std::abort();
+        return;
+    }
     if (response.status >= 400) {
         const QJsonDocument body =
             QJsonDocument::fromJson(QByteArray::fromStdString(response.body));
