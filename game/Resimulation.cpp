@@ -100,6 +100,7 @@ void TResimulation::start() {
     GameState.MarkerY = s.MarkerY;
     form->NewGame();
     objects_ = GameState.BallCount;
+    godModeUsed_ = GameState.GodModeUsed;
     nextEvent();
 }
 
@@ -209,6 +210,7 @@ void TResimulation::deliver(const TReplayEvent &e) {
 }
 
 void TResimulation::checkSecond() {
+    godModeUsed_ = godModeUsed_ || GameState.GodModeUsed;
     const int second = GameState.Seconds;
     if (second == seconds_) return;
     seconds_ = second;
@@ -223,6 +225,7 @@ void TResimulation::ended(TGameEnd how) {
     // The result is still in place; the game lets its balls go right after.
     seconds_ = GameState.Seconds;
     objects_ = GameState.BallCount;
+    godModeUsed_ = godModeUsed_ || GameState.GodModeUsed;
     for (int i = 0; i < GameState.BallCount; ++i)
         released_.append(GameState.Balls[std::size_t(i)]);
     ended_ = true;

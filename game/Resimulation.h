@@ -50,6 +50,9 @@ class TResimulation {
     std::uint64_t Ticks() const { return ticks_; }
     int Seconds() const { return seconds_; }
     int Objects() const { return objects_; }
+    // God mode was on at some moment of the game, as the rules saw it when the game ended
+    // (or when it parted from the replay).
+    bool GodModeUsed() const { return godModeUsed_; }
     // The playground it runs on (never shown); gone once the game has been lost and the
     // playground has closed itself, as the player's does.
     TForm1 *Playground() const { return form_; }
@@ -95,6 +98,7 @@ class TResimulation {
     std::uint64_t ticks_ = 0;
     int seconds_ = 0;
     int objects_ = 0;
+    bool godModeUsed_ = false;
     bool ended_ = false;
     int divergedAt_ = 0;
     QString divergence_;

@@ -1,0 +1,97 @@
+#include "ServerOptions.h"
+
+namespace {
+
+bool Count(const QString &text, int least, int most, int &value) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value >= least && value <= most;
+}
+
+} // namespace
+
+QString ServerHelp() {
+    return QStringLiteral(
+        "Usage: morvane-server [options]\n"
+        "The world table of Morvane: players, runs, boards, and the verifiers that re-simulate\n"
+        "every replay before it counts. The protocol is described in API.md.\n"
+        "\n"
+        "  --listen HOST:PORT         where to answer HTTP (default 127.0.0.1:8470; [::1]:PORT\n"
+        "                             for IPv6)\n"
+        "  --database URL             sqlite:PATH or postgresql://user@host:port/database\n"
+        "                             (default: SQLite in $STATE_DIRECTORY, else\n"
+        "                             $XDG_DATA_HOME/morvane-server/morvane-server.sqlite)\n"
+        "  --verifiers N              verifier threads, each with its own worker (default 2;\n"
+        "                             0: this server verifies nothing, others may)\n"
+        "  --verifier-program PATH    the verifier worker (default: morvane-verifier beside\n"
+        "                             this program)\n"
+        "  --header-timeout SECONDS   close a client that sends no whole header in time\n"
+        "                             (default 10)\n"
+        "  --lease SECONDS            how long a verifier holds a run before another may take\n"
+        "                             it (default 900)\n"
+        "  --help                     this text\n"
+        "  --version                  the version\n");
+}
+
+ParsedOptions ParseServerOptions(const QStringList &arguments) {
+    ParsedOptions parsed;
+    ServerOptions &options = parsed.options;
+    const auto fail = [&](const QString &message) {
+        parsed.action = ParsedOptions::Error;
+        parsed.error = message;
+        return parsed;
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString name = arguments[i], value;
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        bool inlineValue = false;
+        if (name.startsWith(QLatin1String("--")) && equals > 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+            inlineValue = true;
+        }
+        if (name == QLatin1String("--help")) {
+            parsed.action = ParsedOptions::Help;
+            return parsed;
+        }
+        if (name == QLatin1String("--version")) {
+            parsed.action = ParsedOptions::Version;
+            return parsed;
+        }
+        const QStringList withValue = {"--listen",           "--database",       "--verifiers",
+                                       "--verifier-program", "--header-timeout", "--lease"};
+        if (!withValue.contains(name)) return fail(QStringLiteral("unknown option %1").arg(name));
+        if (!inlineValue) {
+            if (++i >= arguments.size()) return fail(QStringLiteral("%1 needs a value").arg(name));
+            value = arguments[i];
+        }
+        int number = 0;
+        if (name == QLatin1String("--listen")) {
+            const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+            QString host = value.left(colon);
+            if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+                host = host.mid(1, host.size() - 2);
+            if (colon <= 0 || host.isEmpty() || !Count(value.mid(colon + 1), 0, 65535, number))
+                return fail(QStringLiteral("--listen is HOST:PORT, not %1").arg(value));
+            options.host = host;
+            options.port = static_cast<unsigned short>(number);
+        } else if (name == QLatin1String("--database")) {
+            options.database = value;
+        } else if (name == QLatin1String("--verifiers")) {
+            if (!Count(value, 0, 64, number))
+                return fail(QStringLiteral("--verifiers is a number from 0 to 64"));
+            options.verifiers = number;
+        } else if (name == QLatin1String("--verifier-program")) {
+            options.verifierProgram = value;
+        } else if (name == QLatin1String("--header-timeout")) {
+            if (!Count(value, 1, 3600, number))
+                return fail(QStringLiteral("--header-timeout is a number of seconds, 1 to 3600"));
+            options.headerTimeout = std::chrono::seconds(number);
+        } else if (name == QLatin1String("--lease")) {
+            if (!Count(value, 1, 24 * 3600, number))
+                return fail(QStringLiteral("--lease is a number of seconds, 1 to 86400"));
+            options.lease = std::chrono::seconds(number);
+        }
+    }
+    return parsed;
+}

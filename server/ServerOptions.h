@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+
+// morvane-server's command line.
+struct ServerOptions {
+    QString host = QStringLiteral("127.0.0.1");
+    unsigned short port = 8470;
+    QString database; // a URL; empty: the embedded default
+    int verifiers = 2;
+    QString verifierProgram; // empty: morvane-verifier next to the server
+    std::chrono::milliseconds headerTimeout{10000};
+    std::chrono::milliseconds lease{15 * 60 * 1000};
+    int httpThreads = 4;
+};
+
+inline constexpr unsigned short defaultPort = 8470;
+
+struct ParsedOptions {
+    enum Action { Run, Help, Version, Error } action = Run;
+    ServerOptions options;
+    QString error;
+};
+
+ParsedOptions ParseServerOptions(const QStringList &arguments);
+QString ServerHelp();

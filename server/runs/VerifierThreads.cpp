@@ -1,0 +1,63 @@
+#include "VerifierThreads.h"
+
+#include <cstdio>
+
+VerifierThreads::VerifierThreads(Database &database, Clock clock, VerifierFactory factory,
+                                 Options options)
+    : database_(database), clock_(std::move(clock)), options_(options) {
+    for (int i = 0; i < options_.threads; ++i)
+        threads_.emplace_back(&VerifierThreads::Work, this, factory());
+}
+
+VerifierThreads::~VerifierThreads() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread &thread : threads_)
+        thread.join();
+}
+
+void VerifierThreads::Wake() {
+    {
+        std::lock_guard lock(mutex_);
+        ++wakes_;
+    }
+    wake_.notify_all();
+}
+
+void VerifierThreads::Work(std::unique_ptr<RunVerifier> verifier) {
+    Store store(database_, clock_);
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            seen = wakes_;
+        }
+        std::optional<Store::Job> job;
+        try {
+            job = store.Claim(options_.lease.count());
+            if (job) {
+                const std::string replay(job->replay.constData(), job->replay.size());
+                const Verdict verdict = verifier->Verify(replay, job->facts.seconds);
+                const RunDecision decision = DecideRun(job->facts, verdict, job->attempts);
+                if (store.Finish(*job, decision, options_.retryDelay.count())) {
+                    if (!decision.retry) ++decided_;
+                } else {
+                    std::fprintf(stderr,
+                                 "morvane-server: run %s took longer than its lease; another "
+                                 "verifier has it\n",
+                                 job->runId.c_str());
+                }
+            }
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "morvane-server: verifier thread: %s\n", error.what());
+            job.reset();
+        }
+        if (job) continue; // there may be more
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, options_.pollInterval, [&] { return stopping_ || wakes_ != seen; });
+    }
+}

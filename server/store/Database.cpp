@@ -1,0 +1,157 @@
+#include "Database.h"
+
+#include "Schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+#include <atomic>
+
+std::optional<DatabaseUrl> ParseDatabaseUrl(const QString &text, QString &error) {
+    DatabaseUrl url;
+    if (text.startsWith(QLatin1String("sqlite:"))) {
+        url.kind = DatabaseUrl::Sqlite;
+        url.path = text.mid(7);
+        if (url.path.isEmpty()) {
+            error = QStringLiteral("sqlite: needs a file's path");
+            return std::nullopt;
+        }
+        return url;
+    }
+    const QUrl parsed(text, QUrl::StrictMode);
+    if (parsed.isValid() && (parsed.scheme() == QLatin1String("postgresql") ||
+                             parsed.scheme() == QLatin1String("postgres"))) {
+        url.kind = DatabaseUrl::Postgresql;
+        url.user = parsed.userName();
+        url.password = parsed.password();
+        url.host = parsed.host();
+        url.port = parsed.port(5432);
+        url.name = parsed.path().mid(1);
+        if (url.host.isEmpty() || url.name.isEmpty() || url.name.contains(QLatin1Char('/'))) {
+            error = QStringLiteral("a PostgreSQL URL is postgresql://user@host:port/database");
+            return std::nullopt;
+        }
+        return url;
+    }
+    error = QStringLiteral("the database is sqlite:PATH or postgresql://user@host:port/database");
+    return std::nullopt;
+}
+
+QString DefaultDatabaseUrl() {
+    QString folder = qEnvironmentVariable("STATE_DIRECTORY");
+    // systemd may list several folders, separated by colons; the first is ours.
+    folder = folder.section(QLatin1Char(':'), 0, 0);
+    if (folder.isEmpty()) {
+        QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+        if (dataHome.isEmpty()) dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+        folder = dataHome + QStringLiteral("/morvane-server");
+    }
+    return QStringLiteral("sqlite:") + folder + QStringLiteral("/morvane-server.sqlite");
+}
+
+namespace {
+std::atomic<int> nextInstance{0};
+}
+
+Database::Database(DatabaseUrl url) : url_(std::move(url)), instance_(++nextInstance) {}
+
+Database::~Database() {
+    std::lock_guard lock(mutex_);
+    for (const QString &name : connections_)
+        QSqlDatabase::removeDatabase(name);
+}
+
+QSqlDatabase Database::Connection() {
+    const QString name = QStringLiteral("morvane-%1-%2")
+                             .arg(instance_)
+                             .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen()) return db;
+    }
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(name)) {
+        db = QSqlDatabase::database(name, false);
+    } else {
+        db = QSqlDatabase::addDatabase(url_.kind == DatabaseUrl::Sqlite ? QStringLiteral("QSQLITE")
+                                                                        : QStringLiteral("QPSQL"),
+                                       name);
+        std::lock_guard lock(mutex_);
+        connections_.push_back(name);
+    }
+    if (url_.kind == DatabaseUrl::Sqlite) {
+        db.setDatabaseName(url_.path);
+        // Writers wait for each other rather than fail at once.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db.setHostName(url_.host);
+        db.setPort(url_.port);
+        db.setUserName(url_.user);
+        db.setPassword(url_.password);
+        db.setDatabaseName(url_.name);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    if (!db.open())
+        throw DatabaseError("cannot open the database: " + db.lastError().text().toStdString());
+    if (url_.kind == DatabaseUrl::Sqlite) {
+        ExecuteDirect(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        ExecuteDirect(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        // "already exists, skipping" at each start is no news.
+        ExecuteDirect(db, QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+    return db;
+}
+
+void Database::Transaction(const std::function<void(QSqlDatabase &)> &work) {
+    QSqlDatabase db = Connection();
+    ExecuteDirect(db, IsPostgresql() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        work(db);
+    } catch (...) {
+        QSqlQuery rollback(db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    ExecuteDirect(db, QStringLiteral("COMMIT"));
+}
+
+void Database::Open() {
+    if (url_.kind == DatabaseUrl::Sqlite) {
+        const QString folder = QFileInfo(url_.path).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw DatabaseError("cannot make the folder " + folder.toStdString());
+    }
+    Migrate(*this);
+}
+
+QSqlQuery Execute(QSqlDatabase &db, const QString &sql, std::initializer_list<QVariant> values) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError("cannot prepare \"" + sql.toStdString() +
+                            "\": " + query.lastError().text().toStdString());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw DatabaseError("\"" + sql.toStdString() +
+                            "\" failed: " + query.lastError().text().toStdString());
+    return query;
+}
+
+void ExecuteDirect(QSqlDatabase &db, const QString &sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw DatabaseError("\"" + sql.toStdString() +
+                            "\" failed: " + query.lastError().text().toStdString());
+}
+
+QVariant NullInteger() {
+    return QVariant(QMetaType::fromType<qlonglong>());
+}
+QVariant NullText() {
+    return QVariant(QMetaType::fromType<QString>());
+}

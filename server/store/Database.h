@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Where the data lives: "sqlite:PATH" or "postgresql://user[:password]@host[:port]/db".
+struct DatabaseUrl {
+    enum Kind { Sqlite, Postgresql } kind = Sqlite;
+    QString path; // SQLite's file
+    QString user, password, host, name;
+    int port = 5432;
+};
+
+std::optional<DatabaseUrl> ParseDatabaseUrl(const QString &url, QString &error);
+// The embedded default: $STATE_DIRECTORY (set by systemd) or $XDG_DATA_HOME/morvane-server/.
+QString DefaultDatabaseUrl();
+
+struct DatabaseError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One connection per thread, opened on the thread's first use. The same statements run on
+// both engines; only a few words of the schema differ (see Schema.cpp).
+class Database {
+  public:
+    explicit Database(DatabaseUrl url);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    bool IsPostgresql() const { return url_.kind == DatabaseUrl::Postgresql; }
+
+    // This thread's connection; throws DatabaseError when it cannot be opened.
+    QSqlDatabase Connection();
+
+    // Runs `work` in one transaction: committed when it returns, rolled back when it throws.
+    // SQLite takes its write lock at the start, so two writers never meet half-way.
+    void Transaction(const std::function<void(QSqlDatabase &)> &work);
+
+    // Opens, sets up and migrates the schema; throws DatabaseError.
+    void Open();
+
+  private:
+    DatabaseUrl url_;
+    const int instance_;
+    std::mutex mutex_;
+    std::vector<QString> connections_;
+};
+
+// A prepared statement with `?` parameters bound in order; throws DatabaseError on failure.
+QSqlQuery Execute(QSqlDatabase &db, const QString &sql,
+                  std::initializer_list<QVariant> values = {});
+
+// A statement without parameters, not prepared: transactions' own statements and pragmas.
+void ExecuteDirect(QSqlDatabase &db, const QString &sql);
+
+// A null of a given type, for binding.
+QVariant NullInteger();
+QVariant NullText();

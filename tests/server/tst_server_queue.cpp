@@ -1,0 +1,238 @@
+#include "ServerTestSupport.h"
+#include "runs/VerifierThreads.h"
+#include "store/Store.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QThread>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+// The queue's mechanics: verifier threads take runs under leases; every run is decided once,
+// a long one holds up no other, a lease that runs out is taken again, a verifier that cannot
+// tell is asked again and then given up on. The verifier here is a stand-in that answers
+// from the replay's bytes, since what is asked is how runs move, not how they are judged.
+class QueueTest : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase();
+    void everyRunOnce();
+    void twoServersShareTheQueue();
+    void longRunHoldsUpNoOther();
+    void leaseRunsOut();
+    void verifierThatCannotTell();
+
+  private:
+    TestBackend backend_;
+};
+
+namespace {
+
+// Replays "block…" wait for Release(); "fail…" cannot be verified; others verify.
+class Script {
+  public:
+    Verdict Answer(const std::string &replay, int seconds) {
+        {
+            std::unique_lock lock(mutex_);
+            ++calls_[replay];
+            if (replay.rfind("block", 0) == 0)
+                released_.wait_for(lock, std::chrono::seconds(30), [&] { return open_; });
+        }
+        Verdict verdict;
+        if (replay.rfind("fail", 0) == 0) {
+            verdict.reason = "the worker crashed";
+            return verdict;
+        }
+        verdict.kind = Verdict::Verified;
+        verdict.rules = "morvane-1";
+        verdict.lost = true;
+        verdict.seconds = seconds;
+        verdict.objects = 3;
+        return verdict;
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        released_.notify_all();
+    }
+    std::map<std::string, int> Calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool open_ = false;
+    std::map<std::string, int> calls_;
+};
+
+class ScriptedVerifier : public RunVerifier {
+  public:
+    explicit ScriptedVerifier(Script &script) : script_(script) {}
+    Verdict Verify(const std::string &replay, int seconds) override {
+        return script_.Answer(replay, seconds);
+    }
+
+  private:
+    Script &script_;
+};
+
+std::unique_ptr<VerifierThreads>
+Threads(Database &database, const TestClock &clock, Script &script, int count,
+        std::chrono::milliseconds lease = std::chrono::minutes(1)) {
+    VerifierThreads::Options options;
+    options.threads = count;
+    options.lease = lease;
+    options.pollInterval = std::chrono::milliseconds(10);
+    options.retryDelay = std::chrono::seconds(30);
+    return std::make_unique<VerifierThreads>(
+        database, clock.clock(), [&script] { return std::make_unique<ScriptedVerifier>(script); },
+        options);
+}
+
+// An offline run of `player` with this replay, queued.
+std::string Queue(Store &store, const std::string &player, const std::string &replay) {
+    Store::Submission submission;
+    submission.player = player;
+    submission.seconds = 7;
+    submission.objects = 3;
+    submission.replaySha256 = crypto::Sha256Hex(replay);
+    submission.replay = QByteArray::fromStdString(replay);
+    return store.Submit(submission).first.id;
+}
+
+std::string StateOf(Store &store, const std::string &player, const std::string &run) {
+    const auto view = store.Run(run, player);
+    return view ? view->state : "missing";
+}
+
+// Waits until `done`, or fails after 30 s.
+template <class Done> bool Within30s(Done done) {
+    QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+void QueueTest::initTestCase() {
+    QString error;
+    QVERIFY2(backend_.Start(error), qPrintable(error));
+    qInfo("backend: %s", qPrintable(backend_.Name()));
+}
+
+void QueueTest::everyRunOnce() {
+    auto database = backend_.FreshDatabase();
+    TestClock clock;
+    Store store(*database, clock.clock());
+    Script script;
+    TestPlayer player;
+    std::vector<std::string> runs;
+    for (int i = 0; i < 40; ++i)
+        runs.push_back(Queue(store, player.Key(), "game " + std::to_string(i)));
+    const auto threads = Threads(*database, clock, script, 4);
+    QVERIFY(Within30s([&] { return threads->Decided() == 40; }));
+    for (const std::string &run : runs)
+        QCOMPARE(StateOf(store, player.Key(), run), std::string("offline"));
+    const auto calls = script.Calls();
+    QCOMPARE(calls.size(), std::size_t(40));
+    for (const auto &[replay, count] : calls)
+        QCOMPARE(count, 1);
+    QCOMPARE(store.QueuedCount(), 0);
+}
+
+// Two servers on one database, as with PostgreSQL (and two processes on one SQLite file).
+void QueueTest::twoServersShareTheQueue() {
+    const QString url = backend_.FreshUrl();
+    QString error;
+    Database first(*ParseDatabaseUrl(url, error)), second(*ParseDatabaseUrl(url, error));
+    first.Open();
+    second.Open(); // a migrated database is left as it is
+    TestClock clock;
+    Store store(first, clock.clock());
+    Script script;
+    TestPlayer player;
+    std::vector<std::string> runs;
+    for (int i = 0; i < 60; ++i)
+        runs.push_back(Queue(store, player.Key(), "shared " + std::to_string(i)));
+    const auto one = Threads(first, clock, script, 3), other = Threads(second, clock, script, 3);
+    QVERIFY(Within30s([&] { return one->Decided() + other->Decided() == 60; }));
+    for (const auto &[replay, count] : script.Calls())
+        QCOMPARE(count, 1);
+    QCOMPARE(script.Calls().size(), std::size_t(60));
+    QCOMPARE(store.QueuedCount(), 0);
+}
+
+void QueueTest::longRunHoldsUpNoOther() {
+    ApiHarness server(backend_);
+    Store store(*server.database, server.clock.clock());
+    Script script;
+    TestPlayer player;
+    QVERIFY(server.Register(player, "Patient"));
+    const std::string slow = Queue(store, player.Key(), "block: a very long game");
+    const auto threads = Threads(*server.database, server.clock, script, 2);
+    QVERIFY(Within30s([&] { return script.Calls().count("block: a very long game") == 1; }));
+    std::vector<std::string> quick;
+    for (int i = 0; i < 10; ++i)
+        quick.push_back(Queue(store, player.Key(), "quick " + std::to_string(i)));
+    threads->Wake();
+    QVERIFY(Within30s([&] { return threads->Decided() == 10; }));
+    QCOMPARE(StateOf(store, player.Key(), slow), std::string("queued"));
+    // The board and the rest of the API answer meanwhile.
+    QCOMPARE(server.Get("/v1/boards/all").status, 200);
+    QCOMPARE(server.Call(player, "GET", "/v1/runs/" + slow).status, 200);
+    script.Release();
+    QVERIFY(Within30s([&] { return threads->Decided() == 11; }));
+    QCOMPARE(StateOf(store, player.Key(), slow), std::string("offline"));
+}
+
+// A verifier that died holding a run: its lease runs out and another takes the run.
+void QueueTest::leaseRunsOut() {
+    auto database = backend_.FreshDatabase();
+    TestClock clock;
+    Store store(*database, clock.clock());
+    Script script;
+    TestPlayer player;
+    const std::string run = Queue(store, player.Key(), "held by the dead");
+    const auto dead = store.Claim(60'000);
+    QVERIFY(dead && dead->runId == run);
+    QVERIFY(!store.Claim(60'000)); // nobody else may take it meanwhile
+    const auto threads = Threads(*database, clock, script, 2);
+    QThread::msleep(200);
+    QCOMPARE(script.Calls().size(), std::size_t(0));
+    clock.Advance(60'001);
+    QVERIFY(Within30s([&] { return threads->Decided() == 1; }));
+    QCOMPARE(StateOf(store, player.Key(), run), std::string("offline"));
+    // The first verifier comes back to life: its answer is not taken.
+    QVERIFY(!store.Finish(*dead, {run_state::refused, "late", false}, 0));
+    QCOMPARE(StateOf(store, player.Key(), run), std::string("offline"));
+}
+
+void QueueTest::verifierThatCannotTell() {
+    auto database = backend_.FreshDatabase();
+    TestClock clock;
+    Store store(*database, clock.clock());
+    Script script;
+    TestPlayer player;
+    const std::string run = Queue(store, player.Key(), "fail: a worker dies on it");
+    const auto threads = Threads(*database, clock, script, 1);
+    for (int attempt = 1; attempt < verificationAttempts; ++attempt) {
+        QVERIFY(Within30s([&] { return script.Calls()["fail: a worker dies on it"] == attempt; }));
+        QThread::msleep(100);
+        QCOMPARE(StateOf(store, player.Key(), run), std::string("queued"));
+        QCOMPARE(script.Calls()["fail: a worker dies on it"], attempt); // waits for its delay
+        clock.Advance(30'001);
+    }
+    QVERIFY(Within30s([&] { return threads->Decided() == 1; }));
+    QCOMPARE(StateOf(store, player.Key(), run), std::string("unverifiable"));
+    QCOMPARE(script.Calls()["fail: a worker dies on it"], verificationAttempts);
+    QVERIFY(store.Run(run, player.Key())->reason.find("worker crashed") != std::string::npos);
+}
+
+QTEST_GUILESS_MAIN(QueueTest)
+#include "tst_server_queue.moc"
