@@ -1,0 +1,180 @@
+// The game's side of the world table against the real morvane-server of this build, on
+// loopback: taking part, a run on the boards, a name refused, a world replay watched, a server
+// away during a game, a damaged key.
+#include "BestTimes.h"
+#include "PlayerKey.h"
+#include "Replay.h"
+#include "Settings.h"
+#include "TestSupport.h"
+#include "WorldTable.h"
+#include "WorldTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString kName = QString::fromUtf8("Zoë O'Neil & Co");
+
+void takePart(const QString &server, const QString &name) {
+    WorldTable().BackOff = [](int) { return 200ms; };
+    WorldTable().RequestTimeout = 2000ms;
+    WorldTable().Configure({true, server, name, {}});
+}
+
+bool readyToPlay() {
+    return WorldTable().Registered() && WorldTable().HoldsTicket();
+}
+
+// The entry of the all-time board under `name`, once the server shows one.
+std::optional<TBoardEntry> boardEntry(const QString &name, std::chrono::milliseconds limit) {
+    std::optional<TBoardEntry> found;
+    QObject context;
+    WaitFor(
+        [&] {
+            bool answered = false;
+            WorldTable().FetchBoard("all", &context, [&](std::optional<QList<TBoardEntry>> board) {
+                answered = true;
+                for (const TBoardEntry &entry : board.value_or(QList<TBoardEntry>{}))
+                    if (entry.Name == name) found = entry;
+            });
+            WaitFor([&] { return answered; }, 5s);
+            if (!found) QTest::qWait(200);
+            return found.has_value();
+        },
+        limit);
+    return found;
+}
+
+// The replay of a board's entry, as the world view downloads it.
+QByteArray worldReplay(const QString &path) {
+    QByteArray bytes;
+    QString why;
+    bool came = false;
+    QObject context;
+    WorldTable().FetchReplay(path, &context, [&](QByteArray b, QString w) {
+        bytes = b;
+        why = w;
+        came = true;
+    });
+    WaitFor([&] { return came; }, 10s);
+    return bytes;
+}
+} // namespace
+
+class TestWorldTable : public StrictTest {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() { WorldTable().Configure({}); }
+
+    void aRunReachesTheBoard() {
+        const DataHome data; // each case a new player on a new computer
+        const ConfigHome config;
+        WorldServer server;
+        QVERIFY(server.Start());
+        takePart(server.Url(), kName);
+        QVERIFY2(WaitFor(readyToPlay), qPrintable(WorldTable().Status()));
+
+        // Kept as the other settings are, the key readable by the player alone.
+        const QSettings conf(TSettings::FilePath(), QSettings::IniFormat);
+        QCOMPARE(conf.value("online/server").toString(), server.Url());
+        QCOMPARE(conf.value("online/player").toString(), kName);
+        QCOMPARE(conf.value("online/take-part").toString(), QString("true"));
+        const QFileInfo key(TBestTimes::Folder() + "/" + TPlayerKey::FileName);
+        QCOMPARE(key.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+
+        const PlayedGame played = PlayInRealTime(2500);
+        QVERIFY(played.lost);
+        QVERIFY(played.seconds >= 1);
+        QCOMPARE(played.outboxRuns, 1); // on disk before the message showed
+        QVERIFY(WaitFor([] { return OutboxFiles().isEmpty(); }));
+
+        const std::optional<TBoardEntry> entry = boardEntry(kName, 60s);
+        QVERIFY2(entry, "the run never reached the board");
+        QCOMPARE(entry->Seconds, played.seconds);
+        QCOMPARE(entry->Rank, 1);
+
+        // Watched as the player's own runs are: the replay re-simulates from the ticket's seed.
+        const TReplayFile replay = ParseReplay(worldReplay(entry->Replay));
+        QCOMPARE(replay.kind, TReplayFile::Usable);
+        QCOMPARE(replay.replay.Result.Seconds, played.seconds);
+        QVERIFY(WorldTable().HoldsTicket()); // and the next game has its own
+    }
+
+    void aNameTheServerRefuses_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a sign") << "<script>"
+                                << "<";
+        QTest::newRow("too short") << "Z"
+                                   << "2";
+    }
+    void aNameTheServerRefuses() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const DataHome data; // each case a new player on a new computer
+        const ConfigHome config;
+        WorldServer server;
+        QVERIFY(server.Start());
+        takePart(server.Url(), name);
+        QVERIFY(WaitFor([] { return !WorldTable().NameProblem().isEmpty(); }));
+        QVERIFY2(WorldTable().NameProblem().contains(reason),
+                 qPrintable(WorldTable().NameProblem()));
+        QVERIFY(WorldTable().Status().contains(WorldTable().NameProblem()));
+        QVERIFY(!WorldTable().HoldsTicket());
+    }
+
+    // Stopped in the middle of a game, back five seconds after the loss: the run waits in the
+    // outbox and reaches the board without another game.
+    void aServerAwayDuringTheGame() {
+        const DataHome data; // each case a new player on a new computer
+        const ConfigHome config;
+        WorldServer server;
+        QVERIFY(server.Start());
+        takePart(server.Url(), kName);
+        QVERIFY(WaitFor(readyToPlay));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not answer"));
+        bool stopped = false;
+        const PlayedGame played = PlayInRealTime(3000, [&](int ms) {
+            if (ms != 200) return; // its start has reached the server by now
+            server.Stop();
+            stopped = true;
+        });
+        QVERIFY(played.lost);
+        QVERIFY2(stopped, "the game ended before the server was stopped");
+        QCOMPARE(played.outboxRuns, 1);
+        QTest::qWait(5000);
+        QCOMPARE(OutboxFiles().size(), 1); // nothing answered for it yet
+        QVERIFY(server.Start());
+        QVERIFY(WaitFor([] { return OutboxFiles().isEmpty(); }));
+        const std::optional<TBoardEntry> entry = boardEntry(kName, 60s);
+        QVERIFY2(entry, "the run never reached the board");
+        QCOMPARE(entry->Seconds, played.seconds);
+    }
+
+    // A damaged key is kept aside and a new one made, which registers as a new player.
+    void aDamagedKey() {
+        const DataHome data; // each case a new player on a new computer
+        const ConfigHome config;
+        WorldServer server;
+        QVERIFY(server.Start());
+        WriteFile(TBestTimes::Folder() + "/" + TPlayerKey::FileName, "morvane-player-key 1\nnot\n");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("player.key was damaged"));
+        takePart(server.Url(), kName);
+        QVERIFY(WaitFor(readyToPlay));
+        const QStringList aside =
+            QDir(TBestTimes::Folder()).entryList({TPlayerKey::FileName + ".damaged-*"});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(TBestTimes::Folder() + "/" + TPlayerKey::FileName);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(!ParsePlayerKey(kept.readAll()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWorldTable)
+#include "tst_world_table.moc"
