@@ -117,7 +117,8 @@ void TWorldHttp::watch(QNetworkReply *reply, qint64 limit, QPointer<QObject> con
     connect(reply, &QNetworkReply::finished, this, [this, reply, flight, context, done] {
         replies_.removeOne(reply);
         reply->deleteLater();
-        if (!flight->over) flight->body += reply->read(flight->limit + 1 - flight->body.size());
+        if (!flight->over && reply->isOpen())
+            flight->body += reply->read(flight->limit + 1 - flight->body.size());
         TWorldAnswer answer;
         answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.DateHeader = reply->rawHeader("Date");
