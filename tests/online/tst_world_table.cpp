@@ -2,12 +2,18 @@
 // loopback: taking part, a run on the boards, a name refused, a world replay watched, a server
 // away during a game, a damaged key.
 #include "BestTimes.h"
+#include "Outbox.h"
 #include "PlayerKey.h"
 #include "Replay.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "WorldTable.h"
 #include "WorldTestSupport.h"
+#include "uReplayViewer.h"
+#include "uWorldTable.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 #include <QDir>
 #include <QFile>
@@ -100,10 +106,51 @@ class TestWorldTable : public StrictTest {
         QCOMPARE(entry->Rank, 1);
 
         // Watched as the player's own runs are: the replay re-simulates from the ticket's seed.
-        const TReplayFile replay = ParseReplay(worldReplay(entry->Replay));
+        const QByteArray replayBytes = worldReplay(entry->Replay);
+        const TReplayFile replay = ParseReplay(replayBytes);
         QCOMPARE(replay.kind, TReplayFile::Usable);
         QCOMPARE(replay.replay.Result.Seconds, played.seconds);
         QVERIFY(WorldTable().HoldsTicket()); // and the next game has its own
+
+        // Killed after the send and before the removal: sent again at the next start, it is
+        // answered as the same run and makes no second entry.
+        const TWorldRun first = WorldTable().Answered().first();
+        QString why;
+        QCOMPARE(
+            TOutbox(TBestTimes::Folder() + "/outbox")
+                .Put(TOutbox::Make(played.seconds, entry->Objects, {}, replayBytes), 100ms, &why),
+            TOutbox::Written);
+        WorldTable().Start();
+        QVERIFY(WaitFor([] { return OutboxFiles().isEmpty(); }));
+        QCOMPARE(WorldTable().Answered().first().Run, first.Run);
+        QCOMPARE(WorldTable().Answered().first().State, QString("board"));
+
+        // The world view: the own entry marked, the run's state, and Watch opens the viewer.
+        InsideModal<TWorldTableForm>(
+            [] { (new TWorldTableForm(nullptr))->ShowModal(); },
+            [&](TWorldTableForm *window) {
+                TStringGrid *board = window->BoardGrid();
+                QVERIFY(WaitFor([&] { return board->RowCount() > 0; }, 10s));
+                QVERIFY(board->Cell(1, 0).endsWith(kName));
+                QVERIFY(board->Cell(1, 0) != kName); // marked as the player's own
+                QVERIFY(board->IsLinkCell(TWorldTableForm::kReplayColumn, 0));
+                QVERIFY(WaitFor([&] {
+                    return window->RunsGrid()->RowCount() == 1 &&
+                           window->RunsGrid()->Cell(3, 0) == "on the board";
+                }));
+                bool watched = false;
+                InsideModal<TReplayViewer>(
+                    [&] {
+                        emit board->OnCellClick(board, TWorldTableForm::kReplayColumn, 0);
+                        WaitFor([&] { return watched; }, 10s);
+                    },
+                    [&](TReplayViewer *viewer) {
+                        watched = true;
+                        viewer->close();
+                    });
+                QVERIFY(watched);
+                window->close();
+            });
     }
 
     void aNameTheServerRefuses_data() {
@@ -121,12 +168,23 @@ class TestWorldTable : public StrictTest {
         const ConfigHome config;
         WorldServer server;
         QVERIFY(server.Start());
-        takePart(server.Url(), name);
-        QVERIFY(WaitFor([] { return !WorldTable().NameProblem().isEmpty(); }));
-        QVERIFY2(WorldTable().NameProblem().contains(reason),
-                 qPrintable(WorldTable().NameProblem()));
-        QVERIFY(WorldTable().Status().contains(WorldTable().NameProblem()));
+        WorldTable().BackOff = [](int) { return 200ms; };
+        // Entered in the window as the player does; the server's reason shows there.
+        InsideModal<TWorldTableForm>(
+            [] { (new TWorldTableForm(nullptr))->ShowModal(); },
+            [&](TWorldTableForm *window) {
+                window->ServerEdit()->setText(server.Url());
+                window->NameEdit()->setText(name);
+                window->TakePartBox()->click();
+                QVERIFY(WaitFor([] { return !WorldTable().NameProblem().isEmpty(); }));
+                QVERIFY2(WorldTable().NameProblem().contains(reason),
+                         qPrintable(WorldTable().NameProblem()));
+                QVERIFY(window->StatusLabel()->text().contains(WorldTable().NameProblem()));
+                window->close();
+            });
         QVERIFY(!WorldTable().HoldsTicket());
+        const QSettings conf(TSettings::FilePath(), QSettings::IniFormat);
+        QCOMPARE(conf.value("online/player").toString(), name);
     }
 
     // Stopped in the middle of a game, back five seconds after the loss: the run waits in the
