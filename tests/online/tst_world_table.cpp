@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QProcess>
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,44 @@ class TestWorldTable : public StrictTest {
     Q_OBJECT
 
   private slots:
+    // morvane --server URL --player NAME takes part for that run, the settings unchanged.
+    void theCommandLineTakesPartForOneRun() {
+        const DataHome data;
+        const ConfigHome config;
+        WorldServer server;
+        QVERIFY(server.Start());
+        QProcess game;
+        game.setProcessChannelMode(QProcess::ForwardedChannels);
+        game.start(MORVANE_BINARY, {"--mute", "--server", server.Url(), "--player", kName});
+        QVERIFY(game.waitForStarted(10000));
+        TPlayerKey key;
+        TWorldHttp http;
+        http.SetServer(QUrl(server.Url()), {});
+        http.SetKey(&key);
+        QString name;
+        const bool registered = WaitFor([&] {
+            QFile file(TBestTimes::Folder() + "/" + TPlayerKey::FileName);
+            QString why;
+            if (!file.exists() || !key.LoadOrMake(TBestTimes::Folder(), &why)) return false;
+            bool came = false;
+            http.Send({"GET", "/v1/players/me", {}, {}, true, 4096}, &http,
+                      [&](const TWorldAnswer &answer) {
+                          came = true;
+                          if (answer.Came() && answer.Status == 200)
+                              name = ParsePlayerAnswer(answer.Body).value_or(QString());
+                      });
+            WaitFor([&] { return came; }, 5s);
+            return !name.isEmpty();
+        });
+        game.kill();
+        game.waitForFinished(5000);
+        QVERIFY(registered);
+        QCOMPARE(name, kName);
+        const QSettings conf(TSettings::FilePath(), QSettings::IniFormat);
+        QVERIFY(!conf.contains("online/server"));
+        QVERIFY(!conf.contains("online/take-part"));
+    }
+
     void cleanup() { WorldTable().Configure({}); }
 
     void aRunReachesTheBoard() {
