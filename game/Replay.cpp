@@ -89,11 +89,19 @@ class Bytes {
         pos_ += n;
         return true;
     }
-    bool Text(QString &text) {
+    // A name: UTF-8 on one line. `named` says whether what is there is one (a name with
+    // bytes that are not UTF-8 would read as another name, and a line break would go on into
+    // a message).
+    bool Text(QString &text, bool &named) {
         std::uint64_t n = 0;
         const char *at = nullptr;
+        named = true;
         if (!Varint(n) || n > kLongestText || !Take(qint64(n), at)) return false;
-        text = QString::fromUtf8(at, qsizetype(n));
+        const QByteArrayView bytes(at, qsizetype(n));
+        for (char c : bytes)
+            named = named && std::uint8_t(c) >= 0x20 && c != 0x7F;
+        named = named && bytes.isValidUtf8();
+        text = QString::fromUtf8(bytes);
         return true;
     }
     qint64 Left() const { return size_ - pos_; }
@@ -496,11 +504,14 @@ TReplayFile ParseReplay(const QByteArray &bytes) {
     Bytes in(bytes.constData() + kHeaderBytes, bytes.size() - kHeaderBytes);
     std::uint64_t flags = 0, markerX = 0, markerY = 0, width = 0, height = 0;
     std::uint64_t seconds = 0, objects = 0, end = 0, events = 0, changes = 0, chunks = 0;
-    if (!in.Text(replay.GameVersion) || !in.Text(replay.Rules) || !in.Fixed(replay.Seed, 8) ||
-        !in.Varint(flags) || !in.Varint(markerX) || !in.Varint(markerY) || !in.Varint(width) ||
-        !in.Varint(height) || !in.Varint(seconds) || !in.Varint(objects) ||
-        !in.Varint(replay.Result.Ticks) || !in.Varint(end) || !in.Varint(events) ||
-        !in.Varint(changes) || !in.Varint(chunks))
+    bool versionNamed = true, rulesNamed = true;
+    if (!in.Text(replay.GameVersion, versionNamed) || !in.Text(replay.Rules, rulesNamed))
+        return damaged("it is cut short");
+    if (!versionNamed || !rulesNamed) return damaged("the names of its game or rules are damaged");
+    if (!in.Fixed(replay.Seed, 8) || !in.Varint(flags) || !in.Varint(markerX) ||
+        !in.Varint(markerY) || !in.Varint(width) || !in.Varint(height) || !in.Varint(seconds) ||
+        !in.Varint(objects) || !in.Varint(replay.Result.Ticks) || !in.Varint(end) ||
+        !in.Varint(events) || !in.Varint(changes) || !in.Varint(chunks))
         return damaged("it is cut short");
     TReplayStart &s = replay.Start;
     s.GodMode = flags & 1;

@@ -2,13 +2,15 @@
 
 #include "Schema.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStandardPaths>
-#include <QThread>
 #include <QUrl>
 #include <atomic>
+#include <cstdio>
 
 std::optional<DatabaseUrl> ParseDatabaseUrl(const QString &text, QString &error) {
     DatabaseUrl url;
@@ -52,6 +54,17 @@ QString DefaultDatabaseUrl() {
     return QStringLiteral("sqlite:") + folder + QStringLiteral("/morvane-server.sqlite");
 }
 
+std::string DatabaseError::OneLine(std::string text) {
+    for (char &c : text)
+        if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+    std::string line;
+    for (const char c : text)
+        if (c != ' ' || (!line.empty() && line.back() != ' ')) line.push_back(c);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 namespace {
 std::atomic<int> nextInstance{0};
 }
@@ -65,9 +78,11 @@ Database::~Database() {
 }
 
 QSqlDatabase Database::Connection() {
-    const QString name = QStringLiteral("morvane-%1-%2")
-                             .arg(instance_)
-                             .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    // Numbered, not named by the system's thread id, which a later thread may get again:
+    // Qt refuses a connection to any thread but the one that made it.
+    static std::atomic<int> threads{0};
+    thread_local const int thread = ++threads;
+    const QString name = QStringLiteral("morvane-%1-%2").arg(instance_).arg(thread);
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen()) return db;
@@ -108,22 +123,70 @@ QSqlDatabase Database::Connection() {
 
 void Database::Transaction(const std::function<void(QSqlDatabase &)> &work) {
     QSqlDatabase db = Connection();
-    ExecuteDirect(db, IsPostgresql() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    {
+        QSqlQuery begin(db);
+        if (!begin.exec(IsPostgresql() ? QStringLiteral("BEGIN")
+                                       : QStringLiteral("BEGIN IMMEDIATE"))) {
+            const std::string why = begin.lastError().text().toStdString();
+            db.close(); // opened again by the next transaction
+            throw DatabaseError("cannot begin a transaction: " + why);
+        }
+    }
     try {
         work(db);
     } catch (...) {
         QSqlQuery rollback(db);
-        rollback.exec(QStringLiteral("ROLLBACK"));
+        // A connection that cannot even roll back is broken (PostgreSQL restarted, say):
+        // the next transaction opens a new one.
+        if (!rollback.exec(QStringLiteral("ROLLBACK"))) db.close();
         throw;
     }
     ExecuteDirect(db, QStringLiteral("COMMIT"));
 }
+
+namespace {
+
+// Whether SQLite can read the file as a database at all (a missing file is fine).
+bool SqliteFileReadable(const QString &path) {
+    if (!QFileInfo::exists(path)) return true;
+    bool readable = false;
+    const QString name = QStringLiteral("morvane-probe");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            readable = query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+            if (!readable)
+                readable = !query.lastError().text().contains(QLatin1String("not a database")) &&
+                           !query.lastError().text().contains(QLatin1String("malformed"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return readable;
+}
+
+} // namespace
 
 void Database::Open() {
     if (url_.kind == DatabaseUrl::Sqlite) {
         const QString folder = QFileInfo(url_.path).absolutePath();
         if (!QDir().mkpath(folder))
             throw DatabaseError("cannot make the folder " + folder.toStdString());
+        // A damaged file is kept aside, whole, and the server starts on a new one.
+        if (!SqliteFileReadable(url_.path)) {
+            const QString aside = url_.path + QStringLiteral(".damaged-") +
+                                  QString::number(QDateTime::currentSecsSinceEpoch());
+            if (!QFile::rename(url_.path, aside))
+                throw DatabaseError("the database " + url_.path.toStdString() +
+                                    " is damaged and cannot be moved aside");
+            for (const char *suffix : {"-wal", "-shm"})
+                QFile::rename(url_.path + QLatin1String(suffix), aside + QLatin1String(suffix));
+            std::fprintf(stderr, "morvane-server: %s is not a readable database; kept as %s\n",
+                         qPrintable(url_.path), qPrintable(aside));
+        }
     }
     Migrate(*this);
 }

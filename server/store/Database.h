@@ -24,8 +24,10 @@ std::optional<DatabaseUrl> ParseDatabaseUrl(const QString &url, QString &error);
 // The embedded default: $STATE_DIRECTORY (set by systemd) or $XDG_DATA_HOME/morvane-server/.
 QString DefaultDatabaseUrl();
 
+// Its text is one line, whatever the driver said: it goes to stderr as it is.
 struct DatabaseError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit DatabaseError(const std::string &what) : std::runtime_error(OneLine(what)) {}
+    static std::string OneLine(std::string text);
 };
 
 // One connection per thread, opened on the thread's first use. The same statements run on

@@ -65,7 +65,25 @@ bool Store::UseNonce(const std::string &key, const std::string &nonce, std::int6
     return fresh;
 }
 
+// Two requests racing for one row (the same name, the same replay): the one whose insert
+// fails on the unique key finds the other's row when it tries again.
 Store::Registration Store::Register(const std::string &key, const NameCheck &name) {
+    try {
+        return RegisterOnce(key, name);
+    } catch (const DatabaseError &) {
+        return RegisterOnce(key, name);
+    }
+}
+
+std::pair<Store::RunView, bool> Store::Submit(const Submission &submission) {
+    try {
+        return SubmitOnce(submission);
+    } catch (const DatabaseError &) {
+        return SubmitOnce(submission);
+    }
+}
+
+Store::Registration Store::RegisterOnce(const std::string &key, const NameCheck &name) {
     Registration result = Registration::Registered;
     const qint64 now = clock_();
     database_.Transaction([&](QSqlDatabase &db) {
@@ -147,7 +165,7 @@ Store::Start Store::StartTicket(const std::string &ticketId, const std::string &
     return result;
 }
 
-std::pair<Store::RunView, bool> Store::Submit(const Submission &submission) {
+std::pair<Store::RunView, bool> Store::SubmitOnce(const Submission &submission) {
     RunView run;
     bool created = false;
     const qint64 now = clock_();

@@ -93,6 +93,9 @@ class Store {
     int QueuedCount();
 
   private:
+    Registration RegisterOnce(const std::string &key, const NameCheck &name);
+    std::pair<RunView, bool> SubmitOnce(const Submission &submission);
+
     Database &database_;
     Clock clock_;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -92,6 +93,27 @@ bool receiveFrame(int fd, std::string &body, Clock::time_point deadline, std::st
     return true;
 }
 
+// The CPU time a process has used so far, in seconds; -1 when it cannot be read.
+double cpuSecondsOf(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[1024];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    // After the name in parentheses (which may hold anything): state, then 10 fields, then
+    // utime and stime.
+    const char *at = std::strrchr(text, ')');
+    unsigned long long user = 0, system = 0;
+    if (!at || std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                           &system) != 2)
+        return -1;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
 std::string describeEnd(int status) {
     if (WIFEXITED(status)) return "it exited with " + std::to_string(WEXITSTATUS(status));
     if (!WIFSIGNALED(status)) return "it ended";
@@ -157,7 +179,8 @@ bool VerifierProcess::start() {
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> arguments{options_.program};
+    std::vector<std::string> arguments{options_.program, "--cpu-seconds",
+                                       std::to_string(options_.cpuSecondsPerWorker)};
     arguments.insert(arguments.end(), options_.arguments.begin(), options_.arguments.end());
     std::vector<char *> argv;
     for (std::string &a : arguments)
@@ -281,6 +304,12 @@ Verdict VerifierProcess::Verify(const std::string &replayBytes, int claimedSecon
         verdict.kind = Verdict::Unusable;
         verdict.reason = "the replay cannot be used: it is larger than any replay";
         return verdict;
+    }
+    // A worker near the end of its CPU time makes way for a fresh one first.
+    if (pid_ > 0) {
+        const double used = cpuSecondsOf(pid_);
+        const double job = std::chrono::duration<double>(Deadline(claimedSeconds)).count();
+        if (used < 0 || used + job >= options_.cpuSecondsPerWorker) stop();
     }
     for (int attempts = 0; attempts < 2; ++attempts) {
         if (pid_ == 0 && !start()) continue;

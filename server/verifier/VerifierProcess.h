@@ -42,10 +42,17 @@ class VerifierProcess { // one sandboxed worker; one instance per verifier threa
         // Path of morvane-verifier; empty: next to the running executable.
         std::string program;
         // A job may take base + claimed seconds × perSecond of wall time before the worker
-        // is killed; claimed seconds are capped at maxClaimedSeconds for the deadline.
-        std::chrono::milliseconds deadlineBase{3000};
-        std::chrono::microseconds deadlinePerSecond{2000};
+        // is killed; claimed seconds are capped at maxClaimedSeconds for the deadline. A game
+        // with the table of balls full (3001, from 15,000 s on) re-simulates at about 11 ms
+        // per second of play on one core of the machine it was measured on; a 30-second game
+        // takes about 1 ms. The factor leaves room for a machine several times slower.
+        std::chrono::milliseconds deadlineBase{2000};
+        std::chrono::microseconds deadlinePerSecond{50'000};
         int maxClaimedSeconds = 24 * 3600;
+        // The worker's CPU time over its whole life (its RLIMIT_CPU, a backstop behind the
+        // deadlines): a worker that could not finish the next job within it is replaced
+        // before the job.
+        int cpuSecondsPerWorker = 4 * 3600;
         // How long a fresh worker may take to start and warm up.
         std::chrono::milliseconds startDeadline{15000};
         // Replays larger than this are refused without a worker (the game's own bound).

@@ -11,6 +11,24 @@
 #include <unistd.h>
 #include <vector>
 
+// The sanitized build (MORVANE_SANITIZE: address and undefined-behaviour sanitizers): the
+// address sanitizer's shadow memory takes terabytes of address space before main, so no
+// bound on it can apply; and the runtimes make calls of their own (a pipe to test whether
+// memory can be read, an alternate signal stack at exit), let through there and only there,
+// with room for their descriptors.
+// What the sandbox's suite tries (processes, sockets, files, programs, code) stays denied.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace {
 // Calls taken as they are: memory, a futex, time, signals' returns and ending. strace -f of
 // a worker verifying real games, short and of 3001 balls, shows brk, mmap and munmap (glibc's
@@ -21,6 +39,10 @@ const char *const kPlainCalls[] = {
     "brk",        "munmap",       "mremap",          "madvise",       "futex", "exit",
     "exit_group", "rt_sigreturn", "restart_syscall", "clock_gettime", nullptr,
 };
+const char *const kSanitizerCalls[] = {
+    "pipe2",       "pipe",           "close",        "sigaltstack", "getpid",          "gettid",
+    "sched_yield", "rt_sigprocmask", "rt_sigaction", "nanosleep",   "clock_nanosleep", nullptr,
+};
 // Also allowed, with their arguments bound (see below).
 const char *const kBoundCalls[] = {"read", "write", "mmap", "mprotect", nullptr};
 
@@ -30,6 +52,9 @@ std::vector<const char *> allNames() {
         names.push_back(*n);
     for (const char *const *n = kBoundCalls; *n; ++n)
         names.push_back(*n);
+    if (kSanitized)
+        for (const char *const *n = kSanitizerCalls; *n; ++n)
+            names.push_back(*n);
     names.push_back(nullptr);
     return names;
 }
@@ -70,6 +95,15 @@ std::string filter(const std::vector<int> &eventFds) {
         if (call == __NR_SCMP_ERROR) continue; // not on this architecture
         rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0);
     }
+    if (kSanitized) {
+        for (const char *const *name = kSanitizerCalls; *name && rc == 0; ++name) {
+            const int call = seccomp_syscall_resolve_name(*name);
+            if (call != __NR_SCMP_ERROR) rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0);
+        }
+        // The runtime's own pipes, whatever their numbers.
+        if (rc == 0) rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(read), 0);
+        if (rc == 0) rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write), 0);
+    }
     // Only the pipes: requests in on 0, answers out on 1, a last word on 2.
     if (rc == 0)
         rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(read), 1, SCMP_A0(SCMP_CMP_EQ, 0));
@@ -104,11 +138,13 @@ std::string ApplyVerifierSandbox(const SandboxLimits &limits) {
     const std::vector<int> eventFds = eventDescriptors();
     std::string problem;
     // RLIMIT_NOFILE 0: no new descriptor, while those open stay usable.
-    if (problem.empty()) problem = limit(RLIMIT_NOFILE, 0, "RLIMIT_NOFILE");
+    // (The sanitizers' runtime opens its pipes even so.)
+    if (problem.empty()) problem = limit(RLIMIT_NOFILE, kSanitized ? 64 : 0, "RLIMIT_NOFILE");
     if (problem.empty()) problem = limit(RLIMIT_NPROC, 0, "RLIMIT_NPROC");
     if (problem.empty()) problem = limit(RLIMIT_FSIZE, 0, "RLIMIT_FSIZE");
     if (problem.empty()) problem = limit(RLIMIT_CORE, 0, "RLIMIT_CORE");
-    if (problem.empty()) problem = limit(RLIMIT_AS, limits.addressSpaceBytes, "RLIMIT_AS");
+    if (problem.empty() && !kSanitized)
+        problem = limit(RLIMIT_AS, limits.addressSpaceBytes, "RLIMIT_AS");
     if (problem.empty()) {
         // The soft limit sends SIGXCPU, which kills; the hard one a second later SIGKILL.
         const rlimit cpu{limits.cpuSeconds, limits.cpuSeconds + 1};

@@ -10,6 +10,7 @@
 #include <string>
 
 struct SandboxLimits {
+    // Not applied in a build with AddressSanitizer (see VerifierSandbox.cpp).
     std::uint64_t addressSpaceBytes = std::uint64_t(1) << 30;
     // CPU seconds over the worker's whole life: a backstop behind the server's deadlines.
     std::uint64_t cpuSeconds = 3600;

@@ -22,8 +22,9 @@ void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
     _exit(2);
 }
 
+// The last one given counts: a caller's own arguments come after the server's.
 std::uint64_t numberArgument(int argc, char **argv, const char *name, std::uint64_t fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
+    for (int i = argc - 2; i >= 1; --i)
         if (std::strcmp(argv[i], name) == 0) {
             char *end = nullptr;
             const unsigned long long value = std::strtoull(argv[i + 1], &end, 10);

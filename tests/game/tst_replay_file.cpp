@@ -150,6 +150,21 @@ class ReplayFileTest : public StrictTest {
         otherRules.Rules = "morvane-0";
         QTest::newRow("other rules")
             << FormatReplay(otherRules) << int(TReplayFile::OtherRules) << "rules \"morvane-0\"";
+        // A name is UTF-8 on one line: other bytes would read as another name, or break the
+        // line of the message that names it.
+        QByteArray notUtf8 = good;
+        notUtf8[notUtf8.indexOf("morvane-1") + 8] = char(0xFF);
+        FixChecksum(notUtf8);
+        QTest::newRow("rules named in bytes that are not UTF-8")
+            << notUtf8 << int(TReplayFile::Damaged) << "names of its game or rules are damaged";
+        TReplay twoLines = ParseReplay(good).replay;
+        twoLines.Rules = "morvane-1\nmorvane-2";
+        QTest::newRow("rules named on two lines")
+            << FormatReplay(twoLines) << int(TReplayFile::Damaged) << "names";
+        TReplay tab = ParseReplay(good).replay;
+        tab.GameVersion = "1.0\t0";
+        QTest::newRow("a version with a control character")
+            << FormatReplay(tab) << int(TReplayFile::Damaged) << "names";
         TReplay fewerHashes = ParseReplay(good).replay;
         fewerHashes.SecondHashes.removeLast();
         QTest::newRow("a hash short of its seconds")

@@ -1,12 +1,14 @@
 // A verifier worker that misbehaves on command, for the sandbox's suite: the real worker
 // (RunVerifierWorker, with its warm-up and sandbox), but a request "probe:WHAT" makes it try
-// something no verifier does once its sandbox is on. Should the attempt succeed, it answers
-// "verified": the suite then sees the sandbox let it through.
+// something no verifier does once its sandbox is on ("burn" only takes a second of CPU time).
+// Should the attempt succeed, it answers "verified": the suite then sees the sandbox let it
+// through.
 #include "VerifierProcess.h"
 #include "VerifierProtocol.h"
 #include "VerifierWorker.h"
 
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -72,6 +74,18 @@ bool misbehave(const QByteArray &request) {
     } else if (what == "huge-answer") {
         const std::string header = FrameHeader(std::uint32_t(1) << 30);
         WriteFully(1, header.data(), header.size());
+    } else if (what == "burn") {
+        // A second of CPU time, then a well-formed answer.
+        timespec start{}, now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        do {
+            sink = sink + 1;
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        } while (now.tv_sec - start.tv_sec + (now.tv_nsec - start.tv_nsec) / 1e9 < 1.0);
+        Verdict v;
+        v.kind = Verdict::Unusable;
+        v.reason = "burnt";
+        answer(FormatAnswer(v));
     } else if (what == "exit") {
         _exit(0);
     }

@@ -1,3 +1,4 @@
+#include "LoopbackClient.h"
 #include "ServerOptions.h"
 #include "ServerTestSupport.h"
 #include "http/HttpServer.h"
@@ -36,89 +37,6 @@ class HttpTest : public QObject {
 };
 
 namespace {
-
-// A blocking client socket whose every wait has a deadline.
-class Client {
-  public:
-    explicit Client(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    }
-    ~Client() { ::close(fd_); }
-    Client(const Client &) = delete;
-    Client &operator=(const Client &) = delete;
-
-    bool Connected() const { return connected_; }
-    bool Send(const std::string &bytes) {
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            sent += std::size_t(n);
-        }
-        return true;
-    }
-    // One whole response (headers and a Content-Length body), or what came before the close
-    // or the deadline.
-    std::string Response(int timeoutMs = 5000) {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            const std::size_t end = buffer_.find("\r\n\r\n");
-            if (end != std::string::npos) {
-                std::size_t length = 0;
-                const std::size_t at = buffer_.find("Content-Length: ");
-                if (at != std::string::npos && at < end)
-                    length = std::stoul(buffer_.substr(at + 16));
-                if (buffer_.size() >= end + 4 + length) {
-                    std::string response = buffer_.substr(0, end + 4 + length);
-                    buffer_.erase(0, end + 4 + length);
-                    return response;
-                }
-            }
-            if (!Read(deadline)) {
-                std::string rest;
-                rest.swap(buffer_);
-                return rest;
-            }
-        }
-    }
-    // True when the server closes the connection within the time.
-    bool ClosedWithin(int timeoutMs) {
-        QDeadlineTimer deadline(timeoutMs);
-        while (Read(deadline)) {
-        }
-        return closed_;
-    }
-    int Status(int timeoutMs = 5000) {
-        const std::string response = Response(timeoutMs);
-        if (response.rfind("HTTP/1.1 ", 0) != 0) return 0;
-        return std::stoi(response.substr(9, 3));
-    }
-
-  private:
-    // Reads what is there; false at the close or the deadline.
-    bool Read(const QDeadlineTimer &deadline) {
-        pollfd wait{fd_, POLLIN, 0};
-        const int left = int(std::max<qint64>(0, deadline.remainingTime()));
-        if (::poll(&wait, 1, left) <= 0) return false;
-        char chunk[65536];
-        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (n <= 0) {
-            closed_ = true;
-            return false;
-        }
-        buffer_.append(chunk, std::size_t(n));
-        return true;
-    }
-
-    int fd_;
-    bool connected_ = false;
-    bool closed_ = false;
-    std::string buffer_;
-};
 
 // Waits up to 10 s for `done`.
 template <class Done> bool Within(Done done) {

@@ -22,6 +22,7 @@ class QueueTest : public QObject {
     void longRunHoldsUpNoOther();
     void leaseRunsOut();
     void verifierThatCannotTell();
+    void racesForOneRow();
 
   private:
     TestBackend backend_;
@@ -232,6 +233,48 @@ void QueueTest::verifierThatCannotTell() {
     QCOMPARE(StateOf(store, player.Key(), run), std::string("unverifiable"));
     QCOMPARE(script.Calls()["fail: a worker dies on it"], verificationAttempts);
     QVERIFY(store.Run(run, player.Key())->reason.find("worker crashed") != std::string::npos);
+}
+
+// Eight requests at once for the same replay, and eight keys for the same name: one row
+// each, and every request gets an answer that says so.
+void QueueTest::racesForOneRow() {
+    auto database = backend_.FreshDatabase();
+    TestClock clock;
+    TestPlayer player;
+    std::vector<TestPlayer> keys(8);
+    std::vector<std::string> ids(8);
+    std::vector<Store::Registration> registrations(8);
+    std::vector<int> created(8, 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            Store store(*database, clock.clock());
+            store.Status(player.Key()); // the connection is open before the race starts
+            ++ready;
+            while (ready < 8)
+                std::this_thread::yield();
+            try {
+                Store::Submission submission{
+                    player.Key(),          std::nullopt, 5, 2, crypto::Sha256Hex("one game"),
+                    QByteArray("one game")};
+                const auto [run, isNew] = store.Submit(submission);
+                ids[i] = run.id;
+                created[i] = isNew;
+                registrations[i] = store.Register(keys[i].Key(), CheckName("Only One"));
+            } catch (const std::exception &error) {
+                ids[i] = std::string("failed: ") + error.what();
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::string &id : ids)
+        QCOMPARE(id, ids[0]);
+    QCOMPARE(std::count(created.begin(), created.end(), 1), 1);
+    QCOMPARE(
+        std::count(registrations.begin(), registrations.end(), Store::Registration::Registered), 1);
+    QCOMPARE(std::count(registrations.begin(), registrations.end(), Store::Registration::NameTaken),
+             7);
 }
 
 QTEST_GUILESS_MAIN(QueueTest)

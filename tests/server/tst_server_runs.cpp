@@ -70,7 +70,8 @@ QJsonObject Settled(ApiHarness &server, const TestPlayer &player, const std::str
         if (run.value("state").toString() != run_state::queued) return run;
         QThread::msleep(20);
     } while (!deadline.hasExpired());
-    qWarning("run %s is still queued", runId.c_str());
+    qWarning("run %s is still queued (%s)", runId.c_str(),
+             qPrintable(run.value("reason").toString()));
     return run;
 }
 

@@ -13,6 +13,16 @@
 #include <cerrno>
 #include <sys/wait.h>
 
+namespace {
+// The sanitized build: no bound on the address space, and the runtime's own signal handlers
+// (VerifierSandbox.cpp).
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+} // namespace
+
 class VerifierSandboxTest : public StrictTest {
     Q_OBJECT
 
@@ -37,12 +47,18 @@ class VerifierSandboxTest : public StrictTest {
         for (const char *what : {"fork", "socket", "open-for-writing", "open-for-reading", "exec",
                                  "executable-memory"})
             QTest::newRow(what) << what << QStringList() << 5000 << forbidden;
+#ifndef __SANITIZE_ADDRESS__
         QTest::newRow("allocate past the bound")
             << "allocate" << QStringList() << 5000 << "killed by signal";
+#endif
         QTest::newRow("hang") << "hang" << QStringList() << 500 << "did not answer in time";
+        // In the sanitized build the runtime's handlers take the signal first, and are
+        // stopped by the sandbox in turn.
         QTest::newRow("hang past its CPU time")
-            << "hang" << QStringList{"--cpu-seconds", "1"} << 20'000 << "its CPU time ran out";
-        QTest::newRow("crash") << "crash" << QStringList() << 5000 << "killed by signal 11";
+            << "hang" << QStringList{"--cpu-seconds", "1"} << 20'000
+            << (kSanitized ? "killed by signal" : "its CPU time ran out");
+        QTest::newRow("crash") << "crash" << QStringList() << 5000
+                               << (kSanitized ? "killed by signal" : "killed by signal 11");
         QTest::newRow("nonsense") << "nonsense" << QStringList() << 5000 << "answered nonsense";
         QTest::newRow("huge answer") << "huge-answer" << QStringList() << 5000 << "a frame of";
         QTest::newRow("exit mid-job") << "exit" << QStringList() << 5000 << "stopped answering";
@@ -74,6 +90,25 @@ class VerifierSandboxTest : public StrictTest {
         QCOMPARE(VerdictKindName(next.kind), "verified");
         QCOMPARE(next.seconds, 13);
         QCOMPARE(verifier.WorkersStarted(), 3);
+    }
+
+    // A worker whose CPU time would run out within the next job's deadline is replaced
+    // before the job, not killed in its middle.
+    void workersNearTheirCpuLimitAreReplaced() {
+        VerifierProcess::Options options;
+        options.program = SANDBOX_PROBE;
+        options.cpuSecondsPerWorker = 4;
+        options.deadlineBase = std::chrono::milliseconds(2500);
+        options.deadlinePerSecond = {};
+        VerifierProcess verifier(options);
+        QCOMPARE(verifier.Verify("probe:burn", 1).reason, std::string("burnt"));
+        QCOMPARE(verifier.WorkersStarted(), 1);
+        // 1 s used, 2.5 s more allowed: within 4 s.
+        QCOMPARE(verifier.Verify("probe:burn", 1).reason, std::string("burnt"));
+        QCOMPARE(verifier.WorkersStarted(), 1);
+        // 2 s used: the next job could reach 4.5 s.
+        QCOMPARE(VerdictKindName(verifier.Verify(game_.toStdString(), 13).kind), "verified");
+        QCOMPARE(verifier.WorkersStarted(), 2);
     }
 
     // A program that is not there, or not a worker, gives "could not be verified" at once.

@@ -62,6 +62,10 @@ constexpr const char *unprivilegedUser = "65534"; // nobody
 PostgresInstance::PostgresInstance() = default;
 
 PostgresInstance::~PostgresInstance() {
+    Stop();
+}
+
+void PostgresInstance::Stop() {
     if (server_.state() == QProcess::NotRunning) return;
     // SIGINT: PostgreSQL's fast shutdown.
     ::kill(static_cast<pid_t>(server_.processId()), SIGINT);
@@ -107,11 +111,22 @@ bool PostgresInstance::Start(QString &error) {
         error = "initdb failed: " + QString::fromLocal8Bit(initdb.readAll());
         return false;
     }
+    return Launch(error);
+}
+
+bool PostgresInstance::Restart(QString &error) {
+    Stop();
+    return Launch(error);
+}
+
+bool PostgresInstance::Launch(QString &error) {
+    const QString data = folder_.path() + "/data";
+    const bool again = port_ != 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        port_ = FreeLoopbackPort();
+        if (!again) port_ = FreeLoopbackPort();
         server_.setWorkingDirectory(folder_.path());
         server_.setProcessChannelMode(QProcess::MergedChannels);
-        server_.setStandardOutputFile(folder_.path() + "/postgres.log");
+        server_.setStandardOutputFile(folder_.path() + "/postgres.log", QIODevice::Append);
         const QStringList run =
             AsOwner(bin_ + "postgres", {"-D", data, "-h", "127.0.0.1", "-p", QString::number(port_),
                                         "-k", folder_.path(), "-c", "fsync=off", "-c",

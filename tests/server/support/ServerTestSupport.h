@@ -58,12 +58,16 @@ class PostgresInstance {
 
     // False, with the reason, when it could not start.
     bool Start(QString &error);
+    // Stopped and started again on the same port with the same data.
+    bool Restart(QString &error);
     // A new empty database on it.
     QString NewDatabaseUrl();
     int Port() const { return port_; }
 
   private:
     QStringList AsOwner(const QString &program, const QStringList &arguments) const;
+    bool Launch(QString &error);
+    void Stop();
 
     QTemporaryDir folder_;
     QString bin_;
