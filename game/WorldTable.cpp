@@ -181,10 +181,16 @@ void TWorldTable::pump() {
         return;
     }
     if (!starts_.isEmpty()) return reportStart();
-    if (!ticket_ || std::chrono::steady_clock::now() - ticketFetched_ > TicketKept)
-        return fetchTicket();
+    if (!ticket_ || ticketStale()) return fetchTicket();
     const QList<TOutboxRun> waiting = outbox().Waiting();
     if (!waiting.isEmpty()) sendRun(waiting.first());
+}
+
+// A ticket is used within a day of its issue: one near its end is not played with.
+bool TWorldTable::ticketStale() const {
+    if (std::chrono::steady_clock::now() - ticketFetched_ > TicketKept) return true;
+    return ticket_->Expires.isValid() &&
+           QDateTime::currentDateTimeUtc().secsTo(ticket_->Expires) < 3600;
 }
 
 bool TWorldTable::judge(const TWorldAnswer &answer) {

@@ -82,6 +82,7 @@ class TWorldTable : public QObject {
     void takeUp(const TOnlineSettings &online);
     bool loadKey();
     void pump();
+    bool ticketStale() const;
     void pumpSoon();
     void registerName();
     void fetchTicket();

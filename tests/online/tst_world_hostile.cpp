@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 enum class Mode {
+    ClosesMidAnswer,
     Garbage,
     HugeWithLength,
     HugeUntilClosed,
@@ -77,6 +78,10 @@ class HostileServer : public QObject {
             socket->disconnectFromHost();
             break;
         }
+        case Mode::ClosesMidAnswer:
+            socket->write("HTTP/1.1 201 Created\r\nContent-Length: 400\r\n\r\n{\"ticket\": \"");
+            socket->disconnectFromHost();
+            break;
         case Mode::HugeWithLength:
             socket->write("HTTP/1.1 201 Created\r\nContent-Length: " + QByteArray::number(kHuge) +
                           "\r\n\r\n");
@@ -149,6 +154,7 @@ class TestWorldHostile : public StrictTest {
     void theGamePlaysOn_data() {
         QTest::addColumn<Mode>("mode");
         QTest::newRow("garbage") << Mode::Garbage;
+        QTest::newRow("closes mid-answer") << Mode::ClosesMidAnswer;
         QTest::newRow("100 MB with its length") << Mode::HugeWithLength;
         QTest::newRow("100 MB until closed") << Mode::HugeUntilClosed;
         QTest::newRow("an answer that never ends") << Mode::NeverEnds;

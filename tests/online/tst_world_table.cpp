@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -149,6 +150,16 @@ class TestWorldTable : public StrictTest {
         const TReplayFile replay = ParseReplay(replayBytes);
         QCOMPARE(replay.kind, TReplayFile::Usable);
         QCOMPARE(replay.replay.Result.Seconds, played.seconds);
+        // Played from the ticket's seed, it re-simulates as any game does.
+        QTemporaryDir folder;
+        WriteFile(folder.filePath("world.morvane-replay"), replayBytes);
+        QProcess verify;
+        verify.start(MORVANE_BINARY, {"--verify", folder.filePath("world.morvane-replay")});
+        QVERIFY(verify.waitForFinished(30000));
+        QCOMPARE(verify.exitCode(), 0);
+        QVERIFY2(verify.readAllStandardOutput().startsWith(
+                     "seconds=" + QByteArray::number(played.seconds) + " "),
+                 "not the game shown");
         QVERIFY(WorldTable().HoldsTicket()); // and the next game has its own
 
         // Killed after the send and before the removal: sent again at the next start, it is
