@@ -118,13 +118,12 @@ void TWorldTableForm::ShowBoard(const QString &span) {
 }
 
 void TWorldTableForm::showEntries(const QList<TBoardEntry> &entries) {
-    const QString own = WorldTable().Effective().Player.trimmed();
+    const QString own = WorldTable().Name();
     ui->BoardGrid->SetRowCount(int(entries.size()));
     replays_.clear();
     for (int row = 0; row < entries.size(); ++row) {
         const TBoardEntry &entry = entries[row];
-        const bool mine =
-            WorldTable().Registered() && entry.Name.compare(own, Qt::CaseInsensitive) == 0;
+        const bool mine = !own.isEmpty() && entry.Name.compare(own, Qt::CaseInsensitive) == 0;
         ui->BoardGrid->SetCell(0, row, IntToStr(entry.Rank));
         ui->BoardGrid->SetCell(1, row, mine ? kOwnMark + entry.Name : entry.Name);
         ui->BoardGrid->SetCell(2, row, IntToStr(entry.Seconds));

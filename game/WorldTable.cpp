@@ -72,6 +72,7 @@ void TWorldTable::takeUp(const TOnlineSettings &online) {
     answering_ = false;
     if (!sameServer || online.Player != registeredName_) {
         registered_ = false;
+        serverName_.clear();
         ticket_.reset();
         starts_.clear();
     }
@@ -102,6 +103,7 @@ bool TWorldTable::loadKey() {
     const bool usable = key_.LoadOrMake(TBestTimes::Folder(), &keyProblem_);
     if (key_.PublicHex() != before) {
         registered_ = false;
+        serverName_.clear();
         ticket_.reset();
         starts_.clear();
     }
@@ -251,15 +253,38 @@ void TWorldTable::registerName() {
     http_.Send(request, this, [this](const TWorldAnswer &answer) {
         if (!judge(answer)) return;
         const TWorldError error = ParseErrorAnswer(answer.Body);
-        if ((answer.Status == 201 && ParsePlayerAnswer(answer.Body)) ||
-            error.Code == "key-has-name") {
+        const std::optional<QString> name =
+            answer.Status == 201 ? ParsePlayerAnswer(answer.Body) : std::nullopt;
+        if (name) {
             registered_ = true;
             registeredName_ = online_.Player;
+            serverName_ = *name;
+        } else if (error.Code == "key-has-name") {
+            askName(); // registered before, perhaps under another name
+            return;
         } else if (answer.Status >= 400 && !error.Code.isEmpty()) {
             nameProblem_ = error.Message.isEmpty() ? error.Code : error.Message;
         } else {
             return failed("no player in its answer");
         }
+        emit Changed();
+    });
+}
+
+// The name the server has for this key: a name, once registered, does not change.
+void TWorldTable::askName() {
+    busy_ = true;
+    TWorldHttp::Request request;
+    request.Target = "/v1/players/me";
+    request.Signed = true;
+    http_.Send(request, this, [this](const TWorldAnswer &answer) {
+        if (!judge(answer)) return;
+        const std::optional<QString> name =
+            answer.Status == 200 ? ParsePlayerAnswer(answer.Body) : std::nullopt;
+        if (!name) return failed("no player in its answer");
+        registered_ = true;
+        registeredName_ = online_.Player;
+        serverName_ = *name;
         emit Changed();
     });
 }
@@ -333,6 +358,8 @@ QString TWorldTable::Status() const {
     if (!nameProblem_.isEmpty()) return tr("The name is refused: %1").arg(nameProblem_);
     if (failures_ > 0) return tr("The world table does not answer; results wait and go later.");
     if (!answering_) return tr("Connecting to the world table...");
+    if (registered_ && serverName_.compare(online_.Player.trimmed(), Qt::CaseInsensitive) != 0)
+        return tr("Taking part as %1: a registered name does not change.").arg(serverName_);
     return tr("Taking part as %1.").arg(online_.Player.trimmed());
 }
 

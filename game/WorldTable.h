@@ -63,6 +63,8 @@ class TWorldTable : public QObject {
     // The server's reason for refusing the name, empty when it did not.
     QString NameProblem() const { return nameProblem_; }
     bool Registered() const { return registered_; }
+    // The name the server shows for this player, once registered.
+    QString Name() const { return serverName_; }
     // Runs waiting to be sent, and those answered for in this session, newest first.
     int Waiting() const;
     QList<TWorldRun> Answered() const { return answered_; }
@@ -85,6 +87,7 @@ class TWorldTable : public QObject {
     bool ticketStale() const;
     void pumpSoon();
     void registerName();
+    void askName();
     void fetchTicket();
     void reportStart();
     void sendRun(const TOutboxRun &run);
@@ -103,7 +106,8 @@ class TWorldTable : public QObject {
     bool busy_ = false; // a signed request of the pump is in flight
     bool registered_ = false;
     QString nameProblem_;
-    QString registeredName_;
+    QString registeredName_; // the name the player gave when the key was registered
+    QString serverName_;
     std::optional<TWorldTicket> ticket_;
     std::chrono::steady_clock::time_point ticketFetched_;
     QList<QByteArray> starts_;    // tickets whose start is not reported yet

@@ -224,6 +224,10 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <source>Taking part as %1.</source>
         <translation>Teilnahme als %1.</translation>
     </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Teilnahme als %1: ein registrierter Name ändert sich nicht.</translation>
+    </message>
 </context>
 <context>
     <name>TWorldTableForm</name>

@@ -224,6 +224,10 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <source>Taking part as %1.</source>
         <translation>Participando como %1.</translation>
     </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Participando como %1: un nombre registrado no cambia.</translation>
+    </message>
 </context>
 <context>
     <name>TWorldTableForm</name>

@@ -224,6 +224,10 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <source>Taking part as %1.</source>
         <translation>Participation sous le nom %1.</translation>
     </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Participation sous le nom %1 : un nom enregistré ne change pas.</translation>
+    </message>
 </context>
 <context>
     <name>TWorldTableForm</name>

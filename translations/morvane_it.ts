@@ -224,6 +224,10 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <source>Taking part as %1.</source>
         <translation>Partecipi come %1.</translation>
     </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Partecipi come %1: un nome registrato non cambia.</translation>
+    </message>
 </context>
 <context>
     <name>TWorldTableForm</name>

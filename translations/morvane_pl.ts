@@ -225,6 +225,10 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <source>Taking part as %1.</source>
         <translation>Udział jako %1.</translation>
     </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Udział jako %1: zarejestrowana nazwa się nie zmienia.</translation>
+    </message>
 </context>
 <context>
     <name>TWorldTableForm</name>

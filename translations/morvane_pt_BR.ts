@@ -224,6 +224,10 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <source>Taking part as %1.</source>
         <translation>Participando como %1.</translation>
     </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Participando como %1: um nome registrado não muda.</translation>
+    </message>
 </context>
 <context>
     <name>TWorldTableForm</name>

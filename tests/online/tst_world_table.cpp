@@ -265,6 +265,21 @@ class TestWorldTable : public StrictTest {
         QCOMPARE(entry->Seconds, played.seconds);
     }
 
+    // The server knows a key by one name: another one given later is not taken, and says so.
+    void aRegisteredNameStays() {
+        const DataHome data;
+        const ConfigHome config;
+        WorldServer server;
+        QVERIFY(server.Start());
+        takePart(server.Url(), kName);
+        QVERIFY(WaitFor(readyToPlay));
+        takePart(server.Url(), "Somebody Else");
+        QVERIFY(WaitFor([] { return WorldTable().Registered(); }));
+        QCOMPARE(WorldTable().Name(), kName);
+        QVERIFY2(WorldTable().Status().contains(kName), qPrintable(WorldTable().Status()));
+        QVERIFY(WaitFor(readyToPlay)); // and plays on as that player
+    }
+
     // A damaged key is kept aside and a new one made, which registers as a new player.
     void aDamagedKey() {
         const DataHome data; // each case a new player on a new computer
