@@ -9,9 +9,14 @@
 #include "WorldTestSupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -133,6 +138,65 @@ class HostileServer : public QObject {
     quint16 elsewhere_;
 };
 
+// A certificate authority of the test's own (ca.pem) and a certificate it signed for
+// 127.0.0.1 (server.pem, server.key), made by openssl in `folder`.
+bool MakeCertificates(const QString &folder) {
+    const auto run = [&](const QStringList &arguments) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(folder);
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start("openssl", arguments);
+        const bool ended = openssl.waitForFinished(20000);
+        if (!ended || openssl.exitCode() != 0) qInfo("%s", openssl.readAll().constData());
+        return ended && openssl.exitCode() == 0;
+    };
+    WriteFile(folder + "/server.ext", "subjectAltName=IP:127.0.0.1\n");
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    return run(QStringList{"req", "-x509"} + ec +
+               QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                           "/CN=Morvane Test CA"}) &&
+           run(QStringList{"req"} + ec +
+               QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj",
+                           "/CN=127.0.0.1"}) &&
+           run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"});
+}
+
+// A TLS server on loopback with that certificate, answering every request with nonsense.
+class TlsServer : public QObject {
+  public:
+    explicit TlsServer(const QString &folder) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate::fromPath(folder + "/server.pem").value(0));
+        QFile key(folder + "/server.key");
+        key.open(QIODevice::ReadOnly);
+        tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server_.setSslConfiguration(tls);
+        connect(&server_, &QSslServer::startedEncryptionHandshake, this, [this] { ++handshakes; });
+        connect(&server_, &QSslServer::errorOccurred, this, [](QSslSocket *, auto) {});
+        connect(&server_, &QSslServer::peerVerifyError, this, [](QSslSocket *, auto) {});
+        connect(&server_, &QSslServer::sslErrors, this, [](QSslSocket *, auto) {});
+        connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n")) return;
+                    ++requests;
+                    socket->write("HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\n{}");
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
+    int Port() const { return server_.serverPort(); }
+    int handshakes = 0;
+    int requests = 0;
+
+  private:
+    QSslServer server_;
+};
+
 QByteArray outboxBytes() {
     QByteArray all;
     const QString folder = TBestTimes::Folder() + "/outbox/";
@@ -224,6 +288,35 @@ class TestWorldHostile : public StrictTest {
         QTest::qWait(300); // tried again meanwhile
         QCOMPARE(OutboxFiles().size(), 1);
         WorldTable().Configure({});
+    }
+
+    // https:// trusts the system's certificate authorities, and a private one only once the
+    // settings name its file.
+    void aPrivateCertificateAuthority_data() {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("named in the settings") << true;
+        QTest::newRow("not named") << false;
+    }
+    void aPrivateCertificateAuthority() {
+        QFETCH(bool, named);
+        const DataHome data;
+        const ConfigHome config;
+        QTemporaryDir folder;
+        QVERIFY(MakeCertificates(folder.path()));
+        TlsServer server(folder.path());
+        QVERIFY(server.Port() != 0);
+        WorldTable().BackOff = [](int) { return 50ms; };
+        WorldTable().RequestTimeout = 1000ms;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not answer"));
+        WorldTable().Configure({true, QString("https://127.0.0.1:%1").arg(server.Port()), "Private",
+                                named ? folder.filePath("ca.pem") : QString()});
+        // Tried again and again: over one connection where the handshake succeeds, its answers
+        // being nonsense; else a handshake at every try, and never a request.
+        QVERIFY(WaitFor([&] {
+            return (named ? server.requests : server.handshakes) >= 2 &&
+                   WorldTable().Status().contains("does not answer");
+        }));
+        if (!named) QCOMPARE(server.requests, 0);
     }
 
     // http:// leaves no computer unread but on loopback and private networks.
