@@ -21,6 +21,12 @@ QByteArray nonce() {
     return bytes.toHex();
 }
 
+// Gives a request up. One that has failed already ends by itself: aborting it would give it
+// a second error, which Qt warns of.
+void giveUp(QNetworkReply *reply) {
+    if (reply->error() == QNetworkReply::NoError && !reply->isFinished()) reply->abort();
+}
+
 // The state of one request while it runs.
 struct Flight {
     QByteArray body;
@@ -67,7 +73,11 @@ void TWorldHttp::Send(const Request &request, QObject *context,
     url.setPath(QString::fromLatin1(query < 0 ? request.Target : request.Target.left(query)));
     if (query >= 0) url.setQuery(QString::fromLatin1(request.Target.mid(query + 1)));
     QNetworkRequest http(url);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    http.setTransferTimeout(Timeout);
+#else
     http.setTransferTimeout(int(Timeout.count()));
+#endif
     http.setAttribute(QNetworkRequest::Http2AllowedAttribute, url.scheme() == "https");
     http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (!request.ContentType.isEmpty())
@@ -95,7 +105,7 @@ void TWorldHttp::watch(QNetworkReply *reply, qint64 limit, QPointer<QObject> con
     const auto tooLarge = [reply, flight] {
         flight->over = true;
         flight->failure = "the answer is too large";
-        reply->abort();
+        giveUp(reply);
     };
     connect(reply, &QNetworkReply::metaDataChanged, this, [reply, flight, tooLarge] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -111,7 +121,7 @@ void TWorldHttp::watch(QNetworkReply *reply, qint64 limit, QPointer<QObject> con
     connect(whole, &QTimer::timeout, reply, [reply, flight] {
         flight->over = true;
         flight->failure = "no whole answer in time";
-        reply->abort();
+        giveUp(reply);
     });
     whole->start(Timeout * 3);
     connect(reply, &QNetworkReply::finished, this, [this, reply, flight, context, done] {
@@ -143,7 +153,7 @@ void TWorldHttp::AbortAll() {
     replies_.clear();
     for (QNetworkReply *reply : replies) {
         reply->disconnect(this);
-        reply->abort();
+        giveUp(reply);
         reply->deleteLater();
     }
 }

@@ -4,6 +4,7 @@
 #include "BestTimes.h"
 #include "Outbox.h"
 #include "PlayerKey.h"
+#include "RecordedGame.h"
 #include "Replay.h"
 #include "Settings.h"
 #include "TestSupport.h"
@@ -263,6 +264,42 @@ class TestWorldTable : public StrictTest {
         const std::optional<TBoardEntry> entry = boardEntry(kName, 60s);
         QVERIFY2(entry, "the run never reached the board");
         QCOMPARE(entry->Seconds, played.seconds);
+    }
+
+    // A game that starts before a ticket came plays exactly as it does offline, and goes to
+    // the player's history, not the boards.
+    void aGameWithoutATicket() {
+        const DataHome data;
+        const ConfigHome config;
+        WorldServer server;
+        QVERIFY(server.Start());
+        RecordedGameOptions options;
+        options.seed = 11;
+        options.end = RecordedGameOptions::End::Leave;
+        options.endAtMs = 2500;
+        const QByteArray offline = RecordGame(options);
+        QVERIFY(OutboxFiles().isEmpty()); // not taking part: nothing kept for the server
+        // Away until the game is over, so that no ticket can come first.
+        server.Stop();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not answer"));
+        takePart(server.Url(), kName);
+        QCOMPARE(RecordGame(options), offline);
+        QCOMPARE(OutboxFiles().size(), 1);
+        QVERIFY(server.Start());
+        QVERIFY(WaitFor([] { return OutboxFiles().isEmpty(); }));
+        QString state;
+        QObject context;
+        QVERIFY(WaitFor(
+            [&] {
+                bool came = false;
+                WorldTable().FetchOwnRuns(&context, [&](std::optional<QList<TWorldRun>> runs) {
+                    came = true;
+                    if (runs && !runs->isEmpty()) state = runs->first().State;
+                });
+                WaitFor([&] { return came; }, 5s);
+                return state == "offline";
+            },
+            60s));
     }
 
     // The server knows a key by one name: another one given later is not taken, and says so.
