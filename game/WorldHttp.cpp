@@ -36,9 +36,15 @@ struct Flight {
 };
 } // namespace
 
-TWorldHttp::TWorldHttp(QObject *parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)) {
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+TWorldHttp::TWorldHttp(QObject *parent) : QObject(parent) {}
+
+// Made at the first request: a player who does not take part never loads the network.
+QNetworkAccessManager *TWorldHttp::manager() {
+    if (!manager_) {
+        manager_ = new QNetworkAccessManager(this);
+        manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return manager_;
 }
 
 TWorldHttp::~TWorldHttp() {
@@ -91,8 +97,8 @@ void TWorldHttp::Send(const Request &request, QObject *context,
     }
 #endif
     QNetworkReply *reply = request.Method == "GET"
-                               ? manager_->get(http)
-                               : manager_->sendCustomRequest(http, request.Method, request.Body);
+                               ? manager()->get(http)
+                               : manager()->sendCustomRequest(http, request.Method, request.Body);
     watch(reply, request.Limit, guard, std::move(done));
 }
 

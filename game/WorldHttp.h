@@ -62,7 +62,9 @@ class TWorldHttp : public QObject {
     void watch(QNetworkReply *reply, qint64 limit, QPointer<QObject> context,
                std::function<void(const TWorldAnswer &)> done);
 
-    QNetworkAccessManager *manager_;
+    QNetworkAccessManager *manager();
+
+    QNetworkAccessManager *manager_ = nullptr;
     QUrl base_;
     QString authorityFile_;
     const TPlayerKey *key_ = nullptr;

@@ -278,6 +278,25 @@ class TestWorldHostile : public StrictTest {
         WorldTable().Configure(
             {true, QString("http://127.0.0.1:%1").arg(FreePort()), "Nobody", {}});
         QVERIFY(WaitFor([] { return WorldTable().Status().contains("does not answer"); }));
+        // God mode, and a game closed mid-way, are not for the world table.
+        RecordedGameOptions god;
+        god.godModeAtStart = true;
+        god.end = RecordedGameOptions::End::Close;
+        god.endAtMs = 1500;
+        RecordGame(god);
+        RecordedGameOptions closed;
+        closed.end = RecordedGameOptions::End::Close;
+        closed.endAtMs = 300;
+        RecordGame(closed);
+        RecordedGameOptions godLost;
+        godLost.godModeOnAtMs = 100;
+        godLost.godModeOffAtMs = 200;
+        godLost.end = RecordedGameOptions::End::Leave;
+        godLost.endAtMs = 1500;
+        RecordedGameOutcome lostWithGod;
+        RecordGame(godLost, &lostWithGod);
+        QVERIFY(lostWithGod.lost);
+        QVERIFY(OutboxFiles().isEmpty());
         RecordedGameOutcome outcome;
         RecordedGameOptions leaving;
         leaving.seed = 7; // another game than the one waiting
