@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 #include <sodium.h>
+#include <utility>
 #if QT_CONFIG(ssl)
 #include <QSslConfiguration>
 #endif
@@ -21,18 +22,11 @@ QByteArray nonce() {
     return bytes.toHex();
 }
 
-// Gives a request up. One that has failed already ends by itself: aborting it would give it
-// a second error, which Qt warns of.
-void giveUp(QNetworkReply *reply) {
-    if (reply->error() == QNetworkReply::NoError && !reply->isFinished()) reply->abort();
-}
-
 // The state of one request while it runs.
 struct Flight {
     QByteArray body;
-    QString failure;
     qint64 limit = 0;
-    bool over = false;
+    bool settled = false; // handed over, or given up: once
 };
 } // namespace
 
@@ -79,11 +73,6 @@ void TWorldHttp::Send(const Request &request, QObject *context,
     url.setPath(QString::fromLatin1(query < 0 ? request.Target : request.Target.left(query)));
     if (query >= 0) url.setQuery(QString::fromLatin1(request.Target.mid(query + 1)));
     QNetworkRequest http(url);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
-    http.setTransferTimeout(Timeout);
-#else
-    http.setTransferTimeout(int(Timeout.count()));
-#endif
     http.setAttribute(QNetworkRequest::Http2AllowedAttribute, url.scheme() == "https");
     http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (!request.ContentType.isEmpty())
@@ -102,56 +91,65 @@ void TWorldHttp::Send(const Request &request, QObject *context,
     watch(reply, request.Limit, guard, std::move(done));
 }
 
-// Reads the answer as it comes, up to its bound, and hands it over once.
+namespace {
+// What a finished reply brought.
+TWorldAnswer answerOf(QNetworkReply *reply, Flight &flight) {
+    if (reply->isOpen()) flight.body += reply->read(flight.limit + 1 - flight.body.size());
+    TWorldAnswer answer;
+    answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.DateHeader = reply->rawHeader("Date");
+    answer.Body = flight.body;
+    if (answer.Body.size() > flight.limit) answer.Failure = "the answer is too large";
+    // An error status still brings its body; a connection that broke off, or a refused or
+    // timed-out one, brings no answer.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (answer.Failure.isEmpty() && error != QNetworkReply::NoError &&
+        (answer.Status == 0 || error < QNetworkReply::ContentAccessDenied))
+        answer.Failure = reply->errorString();
+    if (answer.Failure.isEmpty() && answer.Status >= 300 && answer.Status < 400)
+        answer.Failure = "the server sends elsewhere";
+    return answer;
+}
+} // namespace
+
+// Reads the answer as it comes, up to its bound, and hands it over once: when it has come,
+// or when it is given up (too large, no progress for Timeout, not whole in three times that).
+// A reply given up is dropped, not aborted: aborting one whose failure is on its way from
+// Qt's network thread gives it a second error, which Qt warns of.
 void TWorldHttp::watch(QNetworkReply *reply, qint64 limit, QPointer<QObject> context,
                        std::function<void(const TWorldAnswer &)> done) {
     replies_.append(reply);
     auto flight = std::make_shared<Flight>();
     flight->limit = limit;
-    const auto tooLarge = [reply, flight] {
-        flight->over = true;
-        flight->failure = "the answer is too large";
-        giveUp(reply);
+    const auto settle = [this, reply, flight, context, done](const TWorldAnswer &answer) {
+        if (std::exchange(flight->settled, true)) return;
+        replies_.removeOne(reply);
+        reply->disconnect(this);
+        reply->deleteLater();
+        if (context) done(answer);
     };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, flight, tooLarge] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!flight->over && length.isValid() && length.toLongLong() > flight->limit) tooLarge();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, flight, tooLarge] {
-        if (flight->over) return;
-        flight->body += reply->read(flight->limit + 1 - flight->body.size());
-        if (flight->body.size() > flight->limit) tooLarge();
-    });
+    const auto giveUp = [settle](const QString &why) { settle({0, {}, why, {}}); };
+    auto *idle = new QTimer(reply);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, this, [giveUp] { giveUp("no answer in time"); });
+    idle->start(Timeout);
     auto *whole = new QTimer(reply);
     whole->setSingleShot(true);
-    connect(whole, &QTimer::timeout, reply, [reply, flight] {
-        flight->over = true;
-        flight->failure = "no whole answer in time";
-        giveUp(reply);
-    });
+    connect(whole, &QTimer::timeout, this, [giveUp] { giveUp("no whole answer in time"); });
     whole->start(Timeout * 3);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, flight, context, done] {
-        replies_.removeOne(reply);
-        reply->deleteLater();
-        if (!flight->over && reply->isOpen())
-            flight->body += reply->read(flight->limit + 1 - flight->body.size());
-        TWorldAnswer answer;
-        answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.DateHeader = reply->rawHeader("Date");
-        answer.Body = flight->body;
-        answer.Failure = flight->failure;
-        if (answer.Failure.isEmpty() && answer.Body.size() > flight->limit)
-            answer.Failure = "the answer is too large";
-        // An error status still brings its body; a connection that broke off, or a refused,
-        // timed-out or aborted one, brings no answer.
-        const QNetworkReply::NetworkError error = reply->error();
-        if (answer.Failure.isEmpty() && error != QNetworkReply::NoError &&
-            (answer.Status == 0 || error < QNetworkReply::ContentAccessDenied))
-            answer.Failure = reply->errorString();
-        if (answer.Failure.isEmpty() && answer.Status >= 300 && answer.Status < 400)
-            answer.Failure = "the server sends elsewhere";
-        if (context) done(answer);
+    connect(reply, &QNetworkReply::uploadProgress, this, [idle, this] { idle->start(Timeout); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, flight, giveUp] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > flight->limit)
+            giveUp("the answer is too large");
     });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, flight, idle, giveUp] {
+        idle->start(Timeout);
+        flight->body += reply->read(flight->limit + 1 - flight->body.size());
+        if (flight->body.size() > flight->limit) giveUp("the answer is too large");
+    });
+    connect(reply, &QNetworkReply::finished, this,
+            [reply, flight, settle] { settle(answerOf(reply, *flight)); });
 }
 
 void TWorldHttp::AbortAll() {
@@ -159,7 +157,6 @@ void TWorldHttp::AbortAll() {
     replies_.clear();
     for (QNetworkReply *reply : replies) {
         reply->disconnect(this);
-        giveUp(reply);
-        reply->deleteLater();
+        reply->deleteLater(); // dropped, not aborted (see watch)
     }
 }
