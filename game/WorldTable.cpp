@@ -1,6 +1,7 @@
 #include "WorldTable.h"
 
 #include "BestTimes.h"
+#include "SaveFile.h"
 #include "WorldAddress.h"
 
 #include <QJsonDocument>
@@ -51,6 +52,9 @@ void TWorldTable::Start(const QString &sessionServer, const QString &sessionPlay
         online.TakePart = true;
     }
     if (!sessionPlayer.isEmpty()) online.Player = sessionPlayer;
+    // A start asks the server afresh who the player is: the account may be gone meanwhile.
+    registered_ = false;
+    registeredName_.clear();
     takeUp(online);
 }
 
@@ -262,6 +266,9 @@ void TWorldTable::registerName() {
         } else if (error.Code == "key-has-name") {
             askName(); // registered before, perhaps under another name
             return;
+        } else if (error.Code == "key-deleted") {
+            replaceKey();
+            return;
         } else if (answer.Status >= 400 && !error.Code.isEmpty()) {
             nameProblem_ = error.Message.isEmpty() ? error.Code : error.Message;
         } else {
@@ -269,6 +276,24 @@ void TWorldTable::registerName() {
         }
         emit Changed();
     });
+}
+
+// The account of this key was deleted: the key is kept aside, a new one made and registered.
+void TWorldTable::replaceKey() {
+    const QString path = TBestTimes::Folder() + "/" + TPlayerKey::FileName;
+    QString why;
+    const QString aside = KeepAside(path, &why);
+    if (aside.isEmpty()) {
+        keyProblem_ = why;
+        active_ = false;
+    } else {
+        qWarning("morvane: the world table deleted the account of the key in %s; it is kept as "
+                 "%s and a new key is made",
+                 qPrintable(path), qPrintable(aside));
+        active_ = loadKey();
+    }
+    emit Changed();
+    pumpSoon();
 }
 
 // The name the server has for this key: a name, once registered, does not change.

@@ -88,6 +88,7 @@ class TWorldTable : public QObject {
     void pumpSoon();
     void registerName();
     void askName();
+    void replaceKey();
     void fetchTicket();
     void reportStart();
     void sendRun(const TOutboxRun &run);

@@ -8,6 +8,7 @@
 #include "Replay.h"
 #include "Settings.h"
 #include "TestSupport.h"
+#include "WorldHttp.h"
 #include "WorldTable.h"
 #include "WorldTestSupport.h"
 #include "uReplayViewer.h"
@@ -315,6 +316,38 @@ class TestWorldTable : public StrictTest {
         QCOMPARE(WorldTable().Name(), kName);
         QVERIFY2(WorldTable().Status().contains(kName), qPrintable(WorldTable().Status()));
         QVERIFY(WaitFor(readyToPlay)); // and plays on as that player
+    }
+
+    // An account deleted (from another computer with the same key, say): the key is kept
+    // aside, and a new one takes part under the name, free again for it after its quarantine
+    // only, so the server refuses the name and says why.
+    void aDeletedAccount() {
+        const DataHome data;
+        const ConfigHome config;
+        WorldServer server;
+        QVERIFY(server.Start());
+        takePart(server.Url(), kName);
+        QVERIFY(WaitFor(readyToPlay));
+        TPlayerKey key;
+        QString why;
+        QVERIFY(key.LoadOrMake(TBestTimes::Folder(), &why));
+        TWorldHttp http;
+        http.SetServer(QUrl(server.Url()), {});
+        http.SetKey(&key);
+        int status = 0;
+        http.Send({"DELETE", "/v1/players/me", {}, {}, true, 4096}, &http,
+                  [&](const TWorldAnswer &answer) { status = answer.Status; });
+        QVERIFY(WaitFor([&] { return status != 0; }));
+        QCOMPARE(status, 200);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("deleted the account .* a new key"));
+        WorldTable().Start(); // the next start registers again
+        QVERIFY2(WaitFor([] { return !WorldTable().NameProblem().isEmpty(); }),
+                 qPrintable(WorldTable().Status()));
+        QCOMPARE(QDir(TBestTimes::Folder()).entryList({TPlayerKey::FileName + ".damaged-*"}).size(),
+                 1);
+        TPlayerKey fresh;
+        QVERIFY(fresh.LoadOrMake(TBestTimes::Folder(), &why));
+        QVERIFY(fresh.PublicHex() != key.PublicHex());
     }
 
     // A damaged key is kept aside and a new one made, which registers as a new player.
