@@ -44,6 +44,16 @@ struct GameOptions {
             "as recorded: prints seconds=N objects=M ticks=T (exit code 0), or the "
             "first second that differs (1)."),
         "FILE"};
+    QCommandLineOption server{
+        "server",
+        QCoreApplication::translate("CommandLine",
+                                    "Takes part in the world table at this address for this run, "
+                                    "without changing the settings."),
+        "URL"};
+    QCommandLineOption player{
+        "player",
+        QCoreApplication::translate("CommandLine", "The name on the world table for this run."),
+        "NAME"};
 };
 
 void describe(QCommandLineParser &parser, const GameOptions &options, bool withQtOptions) {
@@ -58,6 +68,8 @@ void describe(QCommandLineParser &parser, const GameOptions &options, bool withQ
     parser.addOption(options.version);
     parser.addOption(options.mute);
     parser.addOption(options.verify);
+    parser.addOption(options.server);
+    parser.addOption(options.player);
     parser.addPositionalArgument(
         "FILE",
         QCoreApplication::translate("CommandLine",
@@ -153,6 +165,8 @@ bool AcceptRemainingArguments(int argc, char **argv, TCommandLineOptions *option
         if (options) {
             options->Mute = parser.isSet(known.mute);
             options->Replay = parser.positionalArguments().value(0);
+            options->Server = parser.value(known.server);
+            options->Player = parser.value(known.player);
         }
         return true;
     }

@@ -3,7 +3,8 @@
 #include <QString>
 #include <optional>
 
-// The game's command line. It takes -h/--help, -v/--version, --mute, --verify FILE, one replay
+// The game's command line. It takes -h/--help, -v/--version, --mute, --verify FILE,
+// --server URL and --player NAME (the world table for one run), one replay
 // file to watch, and the options Qt takes for itself (-platform, -display...); anything else
 // is a mistake, reported before any window opens.
 
@@ -23,6 +24,8 @@ std::optional<QString> VerifyArgument(int argc, char **argv);
 struct TCommandLineOptions {
     bool Mute = false; // no sound in this run (the setting stays as it is)
     QString Replay;    // a replay file to watch instead of the menu
+    QString Server;    // the world table for this run (the setting stays as it is)
+    QString Player;    // the name on it for this run
 };
 
 // Once the application object has taken Qt's own options out of argv: whatever is left is

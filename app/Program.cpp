@@ -8,6 +8,7 @@
 #include "OpenAlSound.h"
 #include "SoundSwitch.h"
 #include "Verify.h"
+#include "WorldTable.h"
 #include "uMenue.h"
 #include "uReplayViewer.h"
 
@@ -30,6 +31,7 @@ std::optional<int> StartProgram(int &argc, char **argv) {
     }
     BestTimes.Load(); // the menu shows the best time from the start
     StartSound(options.Mute);
+    WorldTable().Start(options.Server, options.Player); // in the background from here on
     Application.CreateForm(Form2);
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Program.h"
 #include "Verify.h"
+#include "WorldTable.h"
 
 int main(int argc, char *argv[]) {
     // Decided before the display is opened: a program refused or asked for its help needs none.
@@ -14,6 +15,8 @@ int main(int argc, char *argv[]) {
     const int code = started ? Application.Run() : *ended;
     // A result not written yet (another copy held the lock, say) gets its last chance.
     if (started) BestTimes.SaveBeforeExit();
+    // The world table waits for nothing: what is not sent is in the outbox for the next start.
+    if (started) WorldTable().Stop();
     Application.Finish(code);
     return code;
 }

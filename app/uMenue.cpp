@@ -7,6 +7,7 @@
 #include "uBestTimes.h"
 #include "uMain.h"
 #include "uReplayViewer.h"
+#include "uWorldTable.h"
 
 #include "ui_uMenue.h"
 
@@ -45,6 +46,14 @@ TLabel *TForm2::BestTimeLabel() const {
 
 TLabel *TForm2::LastGameLabel() const {
     return ui->LastGameLabel;
+}
+
+TLabel *TForm2::WorldLabel() const {
+    return ui->WorldLabel;
+}
+
+void TForm2::WorldLabelClick(TObject *) {
+    (new TWorldTableForm(this))->ShowModal(); // freed when it closes
 }
 
 TSpeakerButton *TForm2::SoundButton() const {

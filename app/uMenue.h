@@ -13,7 +13,7 @@ class TForm2;
 // The menu: "Start A New Game" opens a fresh playground modally, "Exit" ends the program.
 // Under them the best time, once there is one, opens the best-times table. In one corner,
 // once the last game's replay is kept, a line to watch it; in the other a speaker shows
-// whether sound is on, and switches it.
+// whether sound is on, and switches it; beside it a line opens the world table.
 class TForm2 : public TForm {
     Q_OBJECT
 
@@ -25,6 +25,7 @@ class TForm2 : public TForm {
     TLabel *Label2() const;
     TLabel *BestTimeLabel() const;
     TLabel *LastGameLabel() const;
+    TLabel *WorldLabel() const;
     TSpeakerButton *SoundButton() const;
 
   public slots:
@@ -32,6 +33,7 @@ class TForm2 : public TForm {
     void Label2Click(TObject *Sender);
     void BestTimeLabelClick(TObject *Sender);
     void LastGameLabelClick(TObject *Sender);
+    void WorldLabelClick(TObject *Sender);
     void SoundButtonClick(TObject *Sender);
     void NewGameActionExecute();
     void BestTimesActionExecute();

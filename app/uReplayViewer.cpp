@@ -156,3 +156,13 @@ void WatchReplay(QWidget *owner, const QString &path) {
     if (TReplayViewer *viewer = OpenReplayViewer(owner, path))
         viewer->ShowModal(); // freed when it closes
 }
+
+void WatchReplayBytes(QWidget *owner, const QByteArray &bytes, const QString &name) {
+    const TReplayFile file = ParseReplay(bytes);
+    if (file.kind != TReplayFile::Usable) {
+        ShowMessage(
+            TReplayViewer::tr("The replay %1 cannot be watched: %2.").arg(name, file.problem));
+        return;
+    }
+    (new TReplayViewer(owner, file.replay))->ShowModal(); // freed when it closes
+}

@@ -67,3 +67,5 @@ class TReplayViewer : public TForm {
 TReplayViewer *OpenReplayViewer(QWidget *owner, const QString &path);
 // Reads a replay file and shows it modally until the viewer closes, or says why it cannot.
 void WatchReplay(QWidget *owner, const QString &path);
+// The same for a replay downloaded (the world table's), named for the message by `name`.
+void WatchReplayBytes(QWidget *owner, const QByteArray &bytes, const QString &name);

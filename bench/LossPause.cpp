@@ -4,6 +4,8 @@
 #include "BestTimes.h"
 #include "GameState.h"
 #include "Mouse.h"
+#include "Outbox.h"
+#include "WorldTable.h"
 #include "uMain.h"
 #include "uMenue.h"
 
@@ -16,15 +18,20 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -114,6 +121,39 @@ bool startHolder(QProcess &holder, const QString &program, int milliseconds) {
     holder.start(program, {"--hold-lock", QString::number(milliseconds)});
     return holder.waitForReadyRead(10000) && holder.readLine() == "held\n";
 }
+// A port on loopback where nothing listens, as the system gives it.
+int freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// A socket on loopback that listens and never accepts: connections are made by the system and
+// never answered.
+class SilentServer {
+  public:
+    SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            std::fprintf(stderr, "morvane-bench: no silent server\n");
+            std::exit(1);
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+    int Port() const { return port_; }
+
+  private:
+    int fd_;
+    int port_ = 0;
+};
 } // namespace
 
 int HoldBestTimesLock(int milliseconds) {
@@ -127,8 +167,9 @@ int HoldBestTimesLock(int milliseconds) {
 }
 
 int MeasureLossPause(const QString &which, const QString &program) {
-    const QStringList cases{"no-lock", "empty-lock", "dead-lock", "live-lock",
-                            "damaged-empty-lock"};
+    const QStringList cases{"no-lock",     "empty-lock",         "dead-lock",
+                            "live-lock",   "damaged-empty-lock", "world-away",
+                            "world-silent"};
     if (!cases.contains(which)) {
         std::fprintf(stderr, "morvane-bench: --loss-pause takes one of: %s\n",
                      qPrintable(cases.join(", ")));
@@ -143,6 +184,16 @@ int MeasureLossPause(const QString &which, const QString &program) {
         if (!startHolder(holder, program, 60000)) return 1;
         holder.kill();
         holder.waitForFinished();
+    }
+
+    // Taking part in the world table with a server that is away (nothing listens) or silent
+    // (it listens and never answers): the loss also puts the game into the outbox.
+    std::optional<SilentServer> silent;
+    if (which == "world-away")
+        WorldTable().Start(QString("http://127.0.0.1:%1").arg(freePort()), "Bench");
+    if (which == "world-silent") {
+        silent.emplace();
+        WorldTable().Start(QString("http://127.0.0.1:%1").arg(silent->Port()), "Bench");
     }
 
     // The program's start: the menu reads the table.
@@ -187,9 +238,11 @@ int MeasureLossPause(const QString &which, const QString &program) {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
             box->accept();
     });
+    int outboxAtBox = 0;
     BoxWatcher watcher([&] {
         shown = Clock::now();
         writtenAtBox = written(seconds);
+        outboxAtBox = int(TOutbox(TBestTimes::Folder() + "/outbox").Waiting().size());
         if (writtenAtBox) writtenAfter = msBetween(leaving, *shown);
         afterShown.start();
     });
@@ -207,9 +260,10 @@ int MeasureLossPause(const QString &which, const QString &program) {
     holder.waitForFinished();
 
     std::printf("loss_pause case=%s start_ms=%.1f leave_to_box_ms=%.1f longest_unanswered_ms=%.1f "
-                "written_at_box=%s written_after_ms=%s\n",
+                "written_at_box=%s written_after_ms=%s outbox_at_box=%d\n",
                 qPrintable(which), startMs, msBetween(leaving, *shown), longest,
                 writtenAtBox ? "yes" : "no",
-                writtenAfter ? qPrintable(QString::number(*writtenAfter, 'f', 0)) : "never");
+                writtenAfter ? qPrintable(QString::number(*writtenAfter, 'f', 0)) : "never",
+                outboxAtBox);
     return 0;
 }

@@ -119,7 +119,8 @@ Options parseOptions() {
     const QCommandLineOption lossPause(
         "loss-pause",
         "Time the pause when a game is lost, with CASE beside the best times: no-lock, "
-        "empty-lock, dead-lock, live-lock or damaged-empty-lock.",
+        "empty-lock, dead-lock, live-lock or damaged-empty-lock; or, taking part in the world "
+        "table, world-away (nothing listens) or world-silent (it never answers).",
         "CASE");
     parser.addOptions({balls, seconds, god, colours, menu, latency, sound, soundLatency, monitor,
                        startup, runs, program, lossPause, resim, size, recording});

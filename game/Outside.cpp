@@ -7,13 +7,21 @@
 #include "Random.h"
 #include "Recorder.h"
 #include "Sound.h"
+#include "WorldTable.h"
 #include "uMain.h"
 
 TPlayerOutside::TPlayerOutside() = default;
 TPlayerOutside::~TPlayerOutside() = default;
 
 void TPlayerOutside::GameStarts(TForm1 *form) {
-    const std::uint64_t seed = NewSeed();
+    // A game of the world table plays from its ticket's seed; nothing else about it differs.
+    std::uint64_t seed = NewSeed();
+    ticket_.clear();
+    if (const std::optional<TWorldTicket> ticket = WorldTable().TakeTicket()) {
+        seed = ticket->Seed;
+        ticket_ = ticket->Id;
+        WorldTable().GameStarted(ticket_);
+    }
     RandSeed(seed);
     recorder_.reset();
     if (recording_) recorder_ = std::make_unique<TRecorder>(form, seed);
@@ -37,10 +45,16 @@ void TPlayerOutside::GameEnds(TForm1 *, TGameEnd end) {
     // result and its replay; while another copy holds the lock, as soon as that copy lets go.
     // A game that enters no table (god mode, closed mid-way) was played all the same: its
     // replay is the last game's.
-    if (end == TGameEnd::Lost && !GameState.GodModeUsed)
+    const bool counts = end == TGameEnd::Lost && !GameState.GodModeUsed;
+    if (counts)
         BestTimes.Record(TBestTimes::Now(GameState.Seconds, GameState.BallCount), replay);
     else if (replay)
         BestTimes.KeepLastGame(*replay);
+    // The world table's outbox, on disk before the message too; sent in the background.
+    if (counts && replay)
+        WorldTable().GameLost(GameState.Seconds, GameState.BallCount, ticket_,
+                              FormatReplay(*replay));
+    ticket_.clear();
 }
 
 void TPlayerOutside::Message(const String &text) {

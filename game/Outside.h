@@ -53,6 +53,7 @@ class TPlayerOutside : public TOutside {
     std::unique_ptr<TReplay> last_;
     bool recording_ = true;
     bool whole_ = false; // the running game is recorded from its start
+    QByteArray ticket_;  // the world table's ticket the running game plays with, if any
 };
 
 // The one player's side of the program.

@@ -17,6 +17,10 @@ TSettings Settings;
 
 namespace {
 const QString kMutedKey = "sound/muted";
+const QString kTakePartKey = "online/take-part";
+const QString kServerKey = "online/server";
+const QString kPlayerKey = "online/player";
+const QString kAuthorityKey = "online/certificate-authority";
 // QSettings takes the same lock while it writes.
 constexpr int kLockWaitMilliseconds = 3000;
 
@@ -36,6 +40,32 @@ QString iniProblem(const QByteArray &bytes) {
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) continue;
         if (line.startsWith('[') ? !line.contains(']') : !line.contains('='))
             return QString("line %1 is no INI line").arg(i + 1);
+    }
+    return {};
+}
+// True or false as the file writes it; empty when it is neither.
+std::optional<bool> boolOf(const QVariant &value) {
+    const QString text = value.typeId() == QMetaType::QString || value.typeId() == QMetaType::Bool
+                             ? value.toString().toLower()
+                             : QString();
+    if (text != "true" && text != "false") return std::nullopt;
+    return text == "true";
+}
+
+// The [online] group; what is wrong with it, empty when nothing is.
+QString readOnline(const QSettings &settings, TOnlineSettings &online) {
+    if (settings.contains(kTakePartKey)) {
+        const std::optional<bool> on = boolOf(settings.value(kTakePartKey));
+        if (!on) return QString("%1 is neither true nor false").arg(kTakePartKey);
+        online.TakePart = *on;
+    }
+    for (const auto &[key, value] :
+         {std::pair{kServerKey, &online.Server}, std::pair{kPlayerKey, &online.Player},
+          std::pair{kAuthorityKey, &online.AuthorityFile}}) {
+        if (!settings.contains(key)) continue;
+        const QVariant read = settings.value(key);
+        if (read.typeId() != QMetaType::QString) return QString("%1 is not a text").arg(key);
+        *value = read.toString();
     }
     return {};
 }
@@ -73,16 +103,14 @@ TSettingsFile ReadSettings(const QString &path) {
     // that the file cannot be written, which SetMuted says.
     if (settings.contains(kMutedKey)) {
         // As the file has it: text; as this run wrote it, QSettings may still hold the value.
-        const QVariant value = settings.value(kMutedKey);
-        const QString text =
-            value.typeId() == QMetaType::QString || value.typeId() == QMetaType::Bool
-                ? value.toString().toLower()
-                : QString();
-        if (text != "true" && text != "false")
+        const std::optional<bool> muted = boolOf(settings.value(kMutedKey));
+        if (!muted)
             return fault(TSettingsFile::Damaged,
                          QString("%1 is neither true nor false").arg(kMutedKey));
-        file.muted = text == "true";
+        file.muted = *muted;
     }
+    if (const QString problem = readOnline(settings, file.online); !problem.isEmpty())
+        return fault(TSettingsFile::Damaged, problem);
     file.kind = TSettingsFile::Usable;
     return file;
 }
@@ -104,21 +132,41 @@ void TSettings::SetMuted(bool muted) {
     // The file is read again first: it may have been damaged or changed since.
     const bool writable = read();
     muted_ = muted;
-    if (!writable) return; // said so already
+    if (writable)
+        write({{kMutedKey, muted}},
+              QString("sound stays %1 for this session only").arg(muted ? "off" : "on"));
+}
+
+TOnlineSettings TSettings::Online() {
+    if (!online_) read();
+    return online_.value_or(TOnlineSettings{});
+}
+
+void TSettings::SetOnline(const TOnlineSettings &online) {
+    const bool writable = read();
+    online_ = online;
+    if (writable)
+        write({{kTakePartKey, online.TakePart},
+               {kServerKey, online.Server},
+               {kPlayerKey, online.Player},
+               {kAuthorityKey, online.AuthorityFile}},
+              "taking part in the world table holds for this session only");
+}
+
+void TSettings::write(const QList<std::pair<QString, QVariant>> &values, const QString &holds) {
     QString problem;
     if (!QDir().mkpath(Folder())) {
         problem = "the folder cannot be made";
     } else {
         QSettings settings(FilePath(), QSettings::IniFormat);
-        settings.setValue(kMutedKey, muted);
+        for (const auto &[key, value] : values)
+            settings.setValue(key, value);
         settings.sync();
         if (settings.status() != QSettings::NoError) problem = "it cannot be written";
     }
     if (!problem.isEmpty())
-        notes_.Tell("unsaved",
-                    QString("morvane: cannot save the settings in %1 (%2); sound stays %3 for "
-                            "this session only")
-                        .arg(FilePath(), problem, muted ? "off" : "on"));
+        notes_.Tell("unsaved", QString("morvane: cannot save the settings in %1 (%2); %3")
+                                   .arg(FilePath(), problem, holds));
 }
 
 bool TSettings::read() {
@@ -128,6 +176,7 @@ bool TSettings::read() {
     case TSettingsFile::Missing:
     case TSettingsFile::Usable:
         if (!muted_) muted_ = file.muted;
+        if (!online_) online_ = file.online;
         return true;
     case TSettingsFile::Damaged:
         notes_.Tell("stuck",
@@ -143,6 +192,7 @@ bool TSettings::read() {
         break;
     }
     if (!muted_) muted_ = false;
+    if (!online_) online_ = TOnlineSettings{};
     return false;
 }
 

@@ -39,6 +39,14 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
         <translation>Eine Aufzeichnung zum Ansehen (eine .morvane-replay-Datei), statt des Menüs.</translation>
     </message>
+    <message>
+        <source>Takes part in the world table at this address for this run, without changing the settings.</source>
+        <translation>Nimmt in diesem Lauf an der Weltrangliste unter dieser Adresse teil, ohne die Einstellungen zu ändern.</translation>
+    </message>
+    <message>
+        <source>The name on the world table for this run.</source>
+        <translation>Der Name in der Weltrangliste für diesen Lauf.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -135,6 +143,10 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <source>Watch the last game</source>
         <translation>Letztes Spiel ansehen</translation>
     </message>
+    <message>
+        <source>World table</source>
+        <translation>Weltrangliste</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
@@ -176,6 +188,159 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
     <message>
         <source>The replay %1 cannot be watched: %2.</source>
         <translation>Die Aufzeichnung %1 lässt sich nicht ansehen: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTable</name>
+    <message>
+        <source>Not taking part.</source>
+        <translation>Keine Teilnahme.</translation>
+    </message>
+    <message>
+        <source>The address is not usable: %1</source>
+        <translation>Die Adresse ist nicht verwendbar: %1</translation>
+    </message>
+    <message>
+        <source>No key can be made: %1</source>
+        <translation>Es lässt sich kein Schlüssel anlegen: %1</translation>
+    </message>
+    <message>
+        <source>A name is needed to take part.</source>
+        <translation>Für die Teilnahme wird ein Name gebraucht.</translation>
+    </message>
+    <message>
+        <source>The name is refused: %1</source>
+        <translation>Der Name wird abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The world table does not answer; results wait and go later.</source>
+        <translation>Die Weltrangliste antwortet nicht; Ergebnisse warten und gehen später hinaus.</translation>
+    </message>
+    <message>
+        <source>Connecting to the world table...</source>
+        <translation>Verbindung zur Weltrangliste ...</translation>
+    </message>
+    <message>
+        <source>Taking part as %1.</source>
+        <translation>Teilnahme als %1.</translation>
+    </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Teilnahme als %1: ein registrierter Name ändert sich nicht.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTableForm</name>
+    <message>
+        <source>World table</source>
+        <translation>Weltrangliste</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Serveradresse</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Dein Name</translation>
+    </message>
+    <message>
+        <source>Take part in the world table</source>
+        <translation>An der Weltrangliste teilnehmen</translation>
+    </message>
+    <message>
+        <source>Taking part sends the server your name, your results and their replays; nothing else.</source>
+        <translation>Bei der Teilnahme gehen dein Name, deine Ergebnisse und ihre Aufzeichnungen an den Server; sonst nichts.</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>Aller Zeiten</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Diese Woche</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Platz</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objekte</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>Your runs</source>
+        <translation>Deine Läufe</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Stand</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n run(s) waiting to be sent.</source>
+        <translation>
+            <numerusform>%n Lauf wartet auf den Versand.</numerusform>
+            <numerusform>%n Läufe warten auf den Versand.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Ansehen</translation>
+    </message>
+    <message>
+        <source>The replay of %1 cannot be downloaded: %2.</source>
+        <translation>Die Aufzeichnung von %1 lässt sich nicht herunterladen: %2.</translation>
+    </message>
+    <message>
+        <source>waiting to be sent</source>
+        <translation>wartet auf den Versand</translation>
+    </message>
+    <message>
+        <source>sent, being checked</source>
+        <translation>gesendet, wird geprüft</translation>
+    </message>
+    <message>
+        <source>on the board</source>
+        <translation>in der Rangliste</translation>
+    </message>
+    <message>
+        <source>off the board: played without a ticket</source>
+        <translation>nicht in der Rangliste: ohne Ticket gespielt</translation>
+    </message>
+    <message>
+        <source>off the board: its time does not fit</source>
+        <translation>nicht in der Rangliste: ihre Zeit passt nicht</translation>
+    </message>
+    <message>
+        <source>off the board: its start never reached the server</source>
+        <translation>nicht in der Rangliste: ihr Start erreichte den Server nie</translation>
+    </message>
+    <message>
+        <source>off the board: it could not be checked</source>
+        <translation>nicht in der Rangliste: sie ließ sich nicht prüfen</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>abgelehnt: %1</translation>
     </message>
 </context>
 <context>

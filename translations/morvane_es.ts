@@ -39,6 +39,14 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
         <translation>Una repetición para ver (un archivo .morvane-replay), en lugar del menú.</translation>
     </message>
+    <message>
+        <source>Takes part in the world table at this address for this run, without changing the settings.</source>
+        <translation>Participa en la clasificación mundial en esta dirección durante esta ejecución, sin cambiar los ajustes.</translation>
+    </message>
+    <message>
+        <source>The name on the world table for this run.</source>
+        <translation>El nombre en la clasificación mundial para esta ejecución.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -135,6 +143,10 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <source>Watch the last game</source>
         <translation>Ver la última partida</translation>
     </message>
+    <message>
+        <source>World table</source>
+        <translation>Clasificación mundial</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
@@ -176,6 +188,159 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
     <message>
         <source>The replay %1 cannot be watched: %2.</source>
         <translation>No se puede ver la repetición %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTable</name>
+    <message>
+        <source>Not taking part.</source>
+        <translation>Sin participar.</translation>
+    </message>
+    <message>
+        <source>The address is not usable: %1</source>
+        <translation>La dirección no se puede usar: %1</translation>
+    </message>
+    <message>
+        <source>No key can be made: %1</source>
+        <translation>No se puede crear una clave: %1</translation>
+    </message>
+    <message>
+        <source>A name is needed to take part.</source>
+        <translation>Hace falta un nombre para participar.</translation>
+    </message>
+    <message>
+        <source>The name is refused: %1</source>
+        <translation>El nombre es rechazado: %1</translation>
+    </message>
+    <message>
+        <source>The world table does not answer; results wait and go later.</source>
+        <translation>La clasificación mundial no responde; los resultados esperan y se enviarán más tarde.</translation>
+    </message>
+    <message>
+        <source>Connecting to the world table...</source>
+        <translation>Conectando con la clasificación mundial...</translation>
+    </message>
+    <message>
+        <source>Taking part as %1.</source>
+        <translation>Participando como %1.</translation>
+    </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Participando como %1: un nombre registrado no cambia.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTableForm</name>
+    <message>
+        <source>World table</source>
+        <translation>Clasificación mundial</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Dirección del servidor</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Tu nombre</translation>
+    </message>
+    <message>
+        <source>Take part in the world table</source>
+        <translation>Participar en la clasificación mundial</translation>
+    </message>
+    <message>
+        <source>Taking part sends the server your name, your results and their replays; nothing else.</source>
+        <translation>Participar envía al servidor tu nombre, tus resultados y sus grabaciones; nada más.</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>De siempre</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Puesto</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Segundos</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objetos</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Repetición</translation>
+    </message>
+    <message>
+        <source>Your runs</source>
+        <translation>Tus partidas</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Estado</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n run(s) waiting to be sent.</source>
+        <translation>
+            <numerusform>%n partida espera para enviarse.</numerusform>
+            <numerusform>%n partidas esperan para enviarse.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Ver</translation>
+    </message>
+    <message>
+        <source>The replay of %1 cannot be downloaded: %2.</source>
+        <translation>La grabación de %1 no se puede descargar: %2.</translation>
+    </message>
+    <message>
+        <source>waiting to be sent</source>
+        <translation>esperando para enviarse</translation>
+    </message>
+    <message>
+        <source>sent, being checked</source>
+        <translation>enviada, en comprobación</translation>
+    </message>
+    <message>
+        <source>on the board</source>
+        <translation>en la clasificación</translation>
+    </message>
+    <message>
+        <source>off the board: played without a ticket</source>
+        <translation>fuera de la clasificación: jugada sin tique</translation>
+    </message>
+    <message>
+        <source>off the board: its time does not fit</source>
+        <translation>fuera de la clasificación: su tiempo no cuadra</translation>
+    </message>
+    <message>
+        <source>off the board: its start never reached the server</source>
+        <translation>fuera de la clasificación: su inicio nunca llegó al servidor</translation>
+    </message>
+    <message>
+        <source>off the board: it could not be checked</source>
+        <translation>fuera de la clasificación: no se pudo comprobar</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>rechazada: %1</translation>
     </message>
 </context>
 <context>

@@ -39,6 +39,14 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
         <translation>Une partie enregistrée à regarder (un fichier .morvane-replay), à la place du menu.</translation>
     </message>
+    <message>
+        <source>Takes part in the world table at this address for this run, without changing the settings.</source>
+        <translation>Participe au classement mondial à cette adresse pour cette fois, sans changer les réglages.</translation>
+    </message>
+    <message>
+        <source>The name on the world table for this run.</source>
+        <translation>Le nom au classement mondial pour cette fois.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -135,6 +143,10 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <source>Watch the last game</source>
         <translation>Revoir la dernière partie</translation>
     </message>
+    <message>
+        <source>World table</source>
+        <translation>Classement mondial</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
@@ -176,6 +188,159 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
     <message>
         <source>The replay %1 cannot be watched: %2.</source>
         <translation>Impossible de regarder la partie enregistrée %1 : %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTable</name>
+    <message>
+        <source>Not taking part.</source>
+        <translation>Pas de participation.</translation>
+    </message>
+    <message>
+        <source>The address is not usable: %1</source>
+        <translation>L’adresse n’est pas utilisable : %1</translation>
+    </message>
+    <message>
+        <source>No key can be made: %1</source>
+        <translation>Impossible de créer une clé : %1</translation>
+    </message>
+    <message>
+        <source>A name is needed to take part.</source>
+        <translation>Il faut un nom pour participer.</translation>
+    </message>
+    <message>
+        <source>The name is refused: %1</source>
+        <translation>Le nom est refusé : %1</translation>
+    </message>
+    <message>
+        <source>The world table does not answer; results wait and go later.</source>
+        <translation>Le classement mondial ne répond pas ; les résultats attendent et partiront plus tard.</translation>
+    </message>
+    <message>
+        <source>Connecting to the world table...</source>
+        <translation>Connexion au classement mondial...</translation>
+    </message>
+    <message>
+        <source>Taking part as %1.</source>
+        <translation>Participation sous le nom %1.</translation>
+    </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Participation sous le nom %1 : un nom enregistré ne change pas.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTableForm</name>
+    <message>
+        <source>World table</source>
+        <translation>Classement mondial</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Adresse du serveur</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Votre nom</translation>
+    </message>
+    <message>
+        <source>Take part in the world table</source>
+        <translation>Participer au classement mondial</translation>
+    </message>
+    <message>
+        <source>Taking part sends the server your name, your results and their replays; nothing else.</source>
+        <translation>Participer envoie au serveur votre nom, vos résultats et leurs enregistrements ; rien d’autre.</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>De tous les temps</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Cette semaine</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Aujourd’hui</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Rang</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Secondes</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objets</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Your runs</source>
+        <translation>Vos parties</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>État</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n run(s) waiting to be sent.</source>
+        <translation>
+            <numerusform>%n partie attend d’être envoyée.</numerusform>
+            <numerusform>%n parties attendent d’être envoyées.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Regarder</translation>
+    </message>
+    <message>
+        <source>The replay of %1 cannot be downloaded: %2.</source>
+        <translation>L’enregistrement de %1 ne peut pas être téléchargé : %2.</translation>
+    </message>
+    <message>
+        <source>waiting to be sent</source>
+        <translation>en attente d’envoi</translation>
+    </message>
+    <message>
+        <source>sent, being checked</source>
+        <translation>envoyée, en cours de vérification</translation>
+    </message>
+    <message>
+        <source>on the board</source>
+        <translation>au classement</translation>
+    </message>
+    <message>
+        <source>off the board: played without a ticket</source>
+        <translation>hors classement : jouée sans ticket</translation>
+    </message>
+    <message>
+        <source>off the board: its time does not fit</source>
+        <translation>hors classement : sa durée ne concorde pas</translation>
+    </message>
+    <message>
+        <source>off the board: its start never reached the server</source>
+        <translation>hors classement : son début n’a jamais atteint le serveur</translation>
+    </message>
+    <message>
+        <source>off the board: it could not be checked</source>
+        <translation>hors classement : elle n’a pas pu être vérifiée</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>refusée : %1</translation>
     </message>
 </context>
 <context>

@@ -39,6 +39,14 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
         <translation>Un replay da guardare (un file .morvane-replay), al posto del menu.</translation>
     </message>
+    <message>
+        <source>Takes part in the world table at this address for this run, without changing the settings.</source>
+        <translation>Partecipa alla classifica mondiale a questo indirizzo per questa esecuzione, senza cambiare le impostazioni.</translation>
+    </message>
+    <message>
+        <source>The name on the world table for this run.</source>
+        <translation>Il nome nella classifica mondiale per questa esecuzione.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -135,6 +143,10 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <source>Watch the last game</source>
         <translation>Guarda l’ultima partita</translation>
     </message>
+    <message>
+        <source>World table</source>
+        <translation>Classifica mondiale</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
@@ -176,6 +188,159 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
     <message>
         <source>The replay %1 cannot be watched: %2.</source>
         <translation>Impossibile guardare il replay %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTable</name>
+    <message>
+        <source>Not taking part.</source>
+        <translation>Non partecipi.</translation>
+    </message>
+    <message>
+        <source>The address is not usable: %1</source>
+        <translation>L’indirizzo non è utilizzabile: %1</translation>
+    </message>
+    <message>
+        <source>No key can be made: %1</source>
+        <translation>Impossibile creare una chiave: %1</translation>
+    </message>
+    <message>
+        <source>A name is needed to take part.</source>
+        <translation>Serve un nome per partecipare.</translation>
+    </message>
+    <message>
+        <source>The name is refused: %1</source>
+        <translation>Il nome è rifiutato: %1</translation>
+    </message>
+    <message>
+        <source>The world table does not answer; results wait and go later.</source>
+        <translation>La classifica mondiale non risponde; i risultati aspettano e partiranno più tardi.</translation>
+    </message>
+    <message>
+        <source>Connecting to the world table...</source>
+        <translation>Connessione alla classifica mondiale...</translation>
+    </message>
+    <message>
+        <source>Taking part as %1.</source>
+        <translation>Partecipi come %1.</translation>
+    </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Partecipi come %1: un nome registrato non cambia.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTableForm</name>
+    <message>
+        <source>World table</source>
+        <translation>Classifica mondiale</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Indirizzo del server</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Il tuo nome</translation>
+    </message>
+    <message>
+        <source>Take part in the world table</source>
+        <translation>Partecipa alla classifica mondiale</translation>
+    </message>
+    <message>
+        <source>Taking part sends the server your name, your results and their replays; nothing else.</source>
+        <translation>Partecipando, il server riceve il tuo nome, i tuoi risultati e le loro registrazioni; nient’altro.</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>Di sempre</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Questa settimana</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Oggi</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Posizione</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Secondi</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Oggetti</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Your runs</source>
+        <translation>Le tue partite</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Stato</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n run(s) waiting to be sent.</source>
+        <translation>
+            <numerusform>%n partita in attesa di invio.</numerusform>
+            <numerusform>%n partite in attesa di invio.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Guarda</translation>
+    </message>
+    <message>
+        <source>The replay of %1 cannot be downloaded: %2.</source>
+        <translation>La registrazione di %1 non può essere scaricata: %2.</translation>
+    </message>
+    <message>
+        <source>waiting to be sent</source>
+        <translation>in attesa di invio</translation>
+    </message>
+    <message>
+        <source>sent, being checked</source>
+        <translation>inviata, in verifica</translation>
+    </message>
+    <message>
+        <source>on the board</source>
+        <translation>in classifica</translation>
+    </message>
+    <message>
+        <source>off the board: played without a ticket</source>
+        <translation>fuori classifica: giocata senza biglietto</translation>
+    </message>
+    <message>
+        <source>off the board: its time does not fit</source>
+        <translation>fuori classifica: il suo tempo non torna</translation>
+    </message>
+    <message>
+        <source>off the board: its start never reached the server</source>
+        <translation>fuori classifica: il suo inizio non ha mai raggiunto il server</translation>
+    </message>
+    <message>
+        <source>off the board: it could not be checked</source>
+        <translation>fuori classifica: non è stato possibile verificarla</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>rifiutata: %1</translation>
     </message>
 </context>
 <context>

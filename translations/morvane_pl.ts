@@ -39,6 +39,14 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
         <translation>Powtórka do obejrzenia (plik .morvane-replay) zamiast menu.</translation>
     </message>
+    <message>
+        <source>Takes part in the world table at this address for this run, without changing the settings.</source>
+        <translation>Bierze udział w światowym rankingu pod tym adresem w tym uruchomieniu, bez zmiany ustawień.</translation>
+    </message>
+    <message>
+        <source>The name on the world table for this run.</source>
+        <translation>Nazwa w światowym rankingu w tym uruchomieniu.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -136,6 +144,10 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <source>Watch the last game</source>
         <translation>Obejrzyj ostatnią grę</translation>
     </message>
+    <message>
+        <source>World table</source>
+        <translation>Światowy ranking</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
@@ -177,6 +189,160 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
     <message>
         <source>The replay %1 cannot be watched: %2.</source>
         <translation>Nie można obejrzeć powtórki %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTable</name>
+    <message>
+        <source>Not taking part.</source>
+        <translation>Bez udziału.</translation>
+    </message>
+    <message>
+        <source>The address is not usable: %1</source>
+        <translation>Tego adresu nie można użyć: %1</translation>
+    </message>
+    <message>
+        <source>No key can be made: %1</source>
+        <translation>Nie można utworzyć klucza: %1</translation>
+    </message>
+    <message>
+        <source>A name is needed to take part.</source>
+        <translation>Do udziału potrzebna jest nazwa.</translation>
+    </message>
+    <message>
+        <source>The name is refused: %1</source>
+        <translation>Nazwa została odrzucona: %1</translation>
+    </message>
+    <message>
+        <source>The world table does not answer; results wait and go later.</source>
+        <translation>Światowy ranking nie odpowiada; wyniki czekają i zostaną wysłane później.</translation>
+    </message>
+    <message>
+        <source>Connecting to the world table...</source>
+        <translation>Łączenie ze światowym rankingiem...</translation>
+    </message>
+    <message>
+        <source>Taking part as %1.</source>
+        <translation>Udział jako %1.</translation>
+    </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Udział jako %1: zarejestrowana nazwa się nie zmienia.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTableForm</name>
+    <message>
+        <source>World table</source>
+        <translation>Światowy ranking</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Adres serwera</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Twoja nazwa</translation>
+    </message>
+    <message>
+        <source>Take part in the world table</source>
+        <translation>Weź udział w światowym rankingu</translation>
+    </message>
+    <message>
+        <source>Taking part sends the server your name, your results and their replays; nothing else.</source>
+        <translation>Udział wysyła na serwer twoją nazwę, twoje wyniki i ich nagrania; nic więcej.</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>Wszech czasów</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Ten tydzień</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Dzisiaj</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Miejsce</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nazwa</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekundy</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Obiekty</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Powtórka</translation>
+    </message>
+    <message>
+        <source>Your runs</source>
+        <translation>Twoje gry</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Stan</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n run(s) waiting to be sent.</source>
+        <translation>
+            <numerusform>%n gra czeka na wysłanie.</numerusform>
+            <numerusform>%n gry czekają na wysłanie.</numerusform>
+            <numerusform>%n gier czeka na wysłanie.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Obejrzyj</translation>
+    </message>
+    <message>
+        <source>The replay of %1 cannot be downloaded: %2.</source>
+        <translation>Nie można pobrać nagrania gracza %1: %2.</translation>
+    </message>
+    <message>
+        <source>waiting to be sent</source>
+        <translation>czeka na wysłanie</translation>
+    </message>
+    <message>
+        <source>sent, being checked</source>
+        <translation>wysłana, w trakcie sprawdzania</translation>
+    </message>
+    <message>
+        <source>on the board</source>
+        <translation>w rankingu</translation>
+    </message>
+    <message>
+        <source>off the board: played without a ticket</source>
+        <translation>poza rankingiem: rozegrana bez biletu</translation>
+    </message>
+    <message>
+        <source>off the board: its time does not fit</source>
+        <translation>poza rankingiem: jej czas się nie zgadza</translation>
+    </message>
+    <message>
+        <source>off the board: its start never reached the server</source>
+        <translation>poza rankingiem: jej start nigdy nie dotarł do serwera</translation>
+    </message>
+    <message>
+        <source>off the board: it could not be checked</source>
+        <translation>poza rankingiem: nie udało się jej sprawdzić</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>odrzucona: %1</translation>
     </message>
 </context>
 <context>

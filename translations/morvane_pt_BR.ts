@@ -39,6 +39,14 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <source>A replay to watch (a .morvane-replay file), instead of the menu.</source>
         <translation>Um replay para assistir (um arquivo .morvane-replay), em vez do menu.</translation>
     </message>
+    <message>
+        <source>Takes part in the world table at this address for this run, without changing the settings.</source>
+        <translation>Participa do placar mundial neste endereço nesta execução, sem mudar as configurações.</translation>
+    </message>
+    <message>
+        <source>The name on the world table for this run.</source>
+        <translation>O nome no placar mundial nesta execução.</translation>
+    </message>
 </context>
 <context>
     <name>TBestTimesForm</name>
@@ -135,6 +143,10 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <source>Watch the last game</source>
         <translation>Assistir à última partida</translation>
     </message>
+    <message>
+        <source>World table</source>
+        <translation>Placar mundial</translation>
+    </message>
 </context>
 <context>
     <name>TKugel</name>
@@ -176,6 +188,159 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
     <message>
         <source>The replay %1 cannot be watched: %2.</source>
         <translation>Não é possível assistir ao replay %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTable</name>
+    <message>
+        <source>Not taking part.</source>
+        <translation>Sem participar.</translation>
+    </message>
+    <message>
+        <source>The address is not usable: %1</source>
+        <translation>O endereço não pode ser usado: %1</translation>
+    </message>
+    <message>
+        <source>No key can be made: %1</source>
+        <translation>Não é possível criar uma chave: %1</translation>
+    </message>
+    <message>
+        <source>A name is needed to take part.</source>
+        <translation>É preciso um nome para participar.</translation>
+    </message>
+    <message>
+        <source>The name is refused: %1</source>
+        <translation>O nome foi recusado: %1</translation>
+    </message>
+    <message>
+        <source>The world table does not answer; results wait and go later.</source>
+        <translation>O placar mundial não responde; os resultados esperam e serão enviados depois.</translation>
+    </message>
+    <message>
+        <source>Connecting to the world table...</source>
+        <translation>Conectando ao placar mundial...</translation>
+    </message>
+    <message>
+        <source>Taking part as %1.</source>
+        <translation>Participando como %1.</translation>
+    </message>
+    <message>
+        <source>Taking part as %1: a registered name does not change.</source>
+        <translation>Participando como %1: um nome registrado não muda.</translation>
+    </message>
+</context>
+<context>
+    <name>TWorldTableForm</name>
+    <message>
+        <source>World table</source>
+        <translation>Placar mundial</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Endereço do servidor</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Seu nome</translation>
+    </message>
+    <message>
+        <source>Take part in the world table</source>
+        <translation>Participar do placar mundial</translation>
+    </message>
+    <message>
+        <source>Taking part sends the server your name, your results and their replays; nothing else.</source>
+        <translation>Participar envia ao servidor seu nome, seus resultados e suas gravações; nada mais.</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>De todos os tempos</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoje</translation>
+    </message>
+    <message>
+        <source>Rank</source>
+        <translation>Posição</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Segundos</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>Objetos</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Your runs</source>
+        <translation>Suas partidas</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Situação</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n run(s) waiting to be sent.</source>
+        <translation>
+            <numerusform>%n partida aguardando envio.</numerusform>
+            <numerusform>%n partidas aguardando envio.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Assistir</translation>
+    </message>
+    <message>
+        <source>The replay of %1 cannot be downloaded: %2.</source>
+        <translation>A gravação de %1 não pode ser baixada: %2.</translation>
+    </message>
+    <message>
+        <source>waiting to be sent</source>
+        <translation>aguardando envio</translation>
+    </message>
+    <message>
+        <source>sent, being checked</source>
+        <translation>enviada, em verificação</translation>
+    </message>
+    <message>
+        <source>on the board</source>
+        <translation>no placar</translation>
+    </message>
+    <message>
+        <source>off the board: played without a ticket</source>
+        <translation>fora do placar: jogada sem bilhete</translation>
+    </message>
+    <message>
+        <source>off the board: its time does not fit</source>
+        <translation>fora do placar: seu tempo não confere</translation>
+    </message>
+    <message>
+        <source>off the board: its start never reached the server</source>
+        <translation>fora do placar: seu início nunca chegou ao servidor</translation>
+    </message>
+    <message>
+        <source>off the board: it could not be checked</source>
+        <translation>fora do placar: não foi possível verificá-la</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>recusada: %1</translation>
     </message>
 </context>
 <context>

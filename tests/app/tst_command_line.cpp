@@ -65,6 +65,9 @@ class CommandLineTest : public StrictTest {
                                      "  --mute +Starts without sound \\(m switches it on\\)\\.\\n"
                                      "  --verify <FILE> +Plays a replay again [^\\n]*\\n"
                                      "( {10,}[^\\n]*\\n)*"
+                                     "  --server <URL> +Takes part in the world table [^\\n]*\\n"
+                                     "( {10,}[^\\n]*\\n)*"
+                                     "  --player <NAME> +The name on the world table [^\\n]*\\n"
                                      "\\nArguments:\\n"
                                      "  FILE +A replay to watch [^\\n]*\\n"
                                      "( {10,}[^\\n]*\\n)*")
@@ -80,6 +83,9 @@ class CommandLineTest : public StrictTest {
                            "--platform", "xcb", "--version"}
             << version;
         QTest::newRow("--mute is taken") << QStringList{"--mute", "--version"} << version;
+        QTest::newRow("--server and --player are taken")
+            << QStringList{"--server", "https://example.org", "--player", "Zoë", "--version"}
+            << version;
     }
     void helpAndVersionNeedNoDisplay() {
         QFETCH(QStringList, arguments);

@@ -10,10 +10,14 @@
 #include "GameState.h"
 #include "Program.h"
 #include "StandInReplay.h"
+#include "WorldTable.h"
 #include "uBestTimes.h"
 #include "uMain.h"
 #include "uMenue.h"
 #include "uReplayViewer.h"
+#include "uWorldTable.h"
+
+#include <QCheckBox>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -144,6 +148,40 @@ class TranslationsTest : public StrictTest {
                                     .arg(watch->text())
                                     .arg(watchWidth)
                                     .arg(watch->width())));
+        }
+        {
+            const TLabel *world = TForm2(nullptr).WorldLabel();
+            QVERIFY(QFontMetrics(world->font()).horizontalAdvance(world->text()) <= world->width());
+            // The world table's window: each line in its box, the sentence of what is sent
+            // and a status with runs waiting within theirs.
+            TWorldTableForm window(nullptr);
+            for (const QWidget *line : window.findChildren<QWidget *>()) {
+                const auto *label = qobject_cast<const QLabel *>(line);
+                const auto *box = qobject_cast<const QCheckBox *>(line);
+                if (!label && !box) continue;
+                const QString text = label ? label->text() : box->text();
+                const QFontMetrics metrics(line->font());
+                const int room = box ? line->width() - 24 : line->width();
+                const QRect needed =
+                    label && label->wordWrap()
+                        ? metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, text)
+                        : QRect(0, 0, metrics.horizontalAdvance(text), metrics.height());
+                QVERIFY2(needed.width() <= room && needed.height() <= line->height(),
+                         qPrintable(QString("\"%1\" needs %2x%3 in a box of %4x%5")
+                                        .arg(text)
+                                        .arg(needed.width())
+                                        .arg(needed.height())
+                                        .arg(room)
+                                        .arg(line->height())));
+            }
+            const QString status =
+                TWorldTable::tr("The world table does not answer; results wait and go later.") +
+                " " + TWorldTableForm::tr("%n run(s) waiting to be sent.", nullptr, 12);
+            const QRect needed = QFontMetrics(window.StatusLabel()->font())
+                                     .boundingRect(QRect(0, 0, window.StatusLabel()->width(), 1000),
+                                                   Qt::TextWordWrap, status);
+            QVERIFY2(needed.height() <= window.StatusLabel()->height(),
+                     qPrintable(QString("\"%1\" is %2 high").arg(status).arg(needed.height())));
         }
         {
             // The viewer's strip, with a four-hour game's seconds where a number goes.

@@ -51,6 +51,13 @@ class SettingsTest : public StrictTest {
         QTest::newRow("too large")
             << (QByteArray("[sound]\nmuted=true\n") + QByteArray(64 * 1024, '\n')) << damaged
             << false;
+        QTest::newRow("taking part")
+            << QByteArray("[online]\ntake-part=true\nserver=https://w.example\nplayer=Zo\xc3\xab\n")
+            << usable << false;
+        QTest::newRow("taking part, maybe")
+            << QByteArray("[online]\ntake-part=maybe\n") << damaged << false;
+        QTest::newRow("a server that is a list")
+            << QByteArray("[online]\nserver=https://a, https://b\n") << damaged << false;
     }
     void read() {
         QFETCH(QByteArray, text);
@@ -65,6 +72,22 @@ class SettingsTest : public StrictTest {
             QCOMPARE(file.muted, muted);
             QCOMPARE(file.problem.isEmpty(), kind == TSettingsFile::Usable);
         }
+    }
+
+    // Taking part is kept beside the sound, and a fresh start reads both.
+    void onlineSettingsAreKept() {
+        ConfigHome home;
+        Settings.SetMuted(true);
+        const TOnlineSettings online{true, "https://world.example",
+                                     QString::fromUtf8("Zoë O'Neil & Co"),
+                                     "/etc/ssl/private-ca.pem"};
+        Settings.SetOnline(online);
+        Settings = TSettings{};
+        QCOMPARE(Settings.Online(), online);
+        QVERIFY(Settings.Muted());
+        const TSettingsFile file = ReadSettings(home.File());
+        QCOMPARE(int(file.kind), int(TSettingsFile::Usable));
+        QCOMPARE(file.online, online);
     }
 
     void readWhatIsNoFile() {
