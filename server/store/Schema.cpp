@@ -40,8 +40,9 @@ QStringList VersionOne(bool postgresql) {
 }
 
 // Version 2: names' keys are folded in full (Straße is STRASSE), where version 1 folded one
-// character to one. A name that is now the same as one registered before keeps its old key:
-// both players keep their names, and the name stays taken as long as the first holds it.
+// character to one. A name whose new key another already holds (one whose key is unchanged,
+// else the one registered first) keeps its old key: both players keep their names, and the
+// name stays taken as long as the holder keeps it.
 void VersionTwo(QSqlDatabase &db) {
     struct Name {
         QString oldKey, newKey, shown, player;
