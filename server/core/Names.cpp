@@ -1,5 +1,7 @@
 #include "Names.h"
 
+#include "FullCaseFold.h"
+
 #include <QList>
 
 namespace {
@@ -39,8 +41,10 @@ NameCheck CheckName(const QString &input) {
     }
     for (qsizetype i = 0; i < characters.size(); ++i) {
         const char32_t c = characters[i];
+        // Letter numbers (Ⅻ) count as letters: their compatibility form is letters.
         const bool fits = QChar::isLetter(c) || QChar::category(c) == QChar::Number_DecimalDigit ||
-                          AllowedPunctuation(c) || (i > 0 && IsMark(c));
+                          QChar::category(c) == QChar::Number_Letter || AllowedPunctuation(c) ||
+                          (i > 0 && IsMark(c));
         if (!fits) {
             check.reason = QStringLiteral("A name holds letters, digits, spaces and . - _ ' & "
                                           "only; %1 is not one of them.")
@@ -48,7 +52,14 @@ NameCheck CheckName(const QString &input) {
             return check;
         }
     }
-    check.key = check.name.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    check.key = NameKey(check.name);
     check.ok = true;
     return check;
+}
+
+QString NameKey(const QString &name) {
+    // Folding may leave a string that is not in the compatibility form ("ΐ" folds to ι and two
+    // marks): it is normalized again.
+    return FullCaseFolded(name.normalized(QString::NormalizationForm_KC))
+        .normalized(QString::NormalizationForm_KC);
 }

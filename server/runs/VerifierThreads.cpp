@@ -5,8 +5,17 @@
 VerifierThreads::VerifierThreads(Database &database, Clock clock, VerifierFactory factory,
                                  Options options)
     : database_(database), clock_(std::move(clock)), options_(options) {
-    for (int i = 0; i < options_.threads; ++i)
-        threads_.emplace_back(&VerifierThreads::Work, this, factory());
+    if (options_.threads <= 0) return;
+    const Store::Lane shortRuns{0, options_.longRunSeconds};
+    const Store::Lane longRuns{options_.longRunSeconds};
+    const Store::Lane anyRun{};
+    std::vector<Store::Lane> lanes{shortRuns};
+    if (options_.threads == 1)
+        lanes.push_back(longRuns);
+    else
+        lanes.insert(lanes.end(), options_.threads - 1, anyRun);
+    for (const Store::Lane &lane : lanes)
+        threads_.emplace_back(&VerifierThreads::Work, this, factory(), lane);
 }
 
 VerifierThreads::~VerifierThreads() {
@@ -45,7 +54,7 @@ void VerifierThreads::Wake() {
     wake_.notify_all();
 }
 
-void VerifierThreads::Work(std::unique_ptr<RunVerifier> verifier) {
+void VerifierThreads::Work(std::unique_ptr<RunVerifier> verifier, Store::Lane lane) {
     Store store(database_, clock_);
     std::uint64_t seen = 0;
     for (;;) {
@@ -56,7 +65,7 @@ void VerifierThreads::Work(std::unique_ptr<RunVerifier> verifier) {
         }
         std::optional<Store::Job> job;
         try {
-            job = store.Claim(options_.lease.count());
+            job = store.Claim(options_.lease.count(), lane);
             if (job) {
                 {
                     std::lock_guard lock(mutex_);

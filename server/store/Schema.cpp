@@ -1,8 +1,14 @@
 #include "Schema.h"
 
 #include "Database.h"
+#include "core/Names.h"
 
+#include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -33,9 +39,87 @@ QStringList VersionOne(bool postgresql) {
     };
 }
 
+// Version 2: names' keys are folded in full (Straße is STRASSE), where version 1 folded one
+// character to one. A name whose new key another already holds (one whose key is unchanged,
+// else the one registered first) keeps its old key: both players keep their names, and the
+// name stays taken as long as the holder keeps it.
+void VersionTwo(QSqlDatabase &db) {
+    struct Name {
+        QString oldKey, newKey, shown, player;
+        QVariant freeFrom;
+    };
+    std::vector<Name> changed;
+    QSet<QString> taken;
+    QHash<QString, QString> holder; // a final key, and the name that holds it
+    QSqlQuery query = Execute(db, QStringLiteral("SELECT n.name_key, n.player, n.free_from, "
+                                                 "p.name FROM names n LEFT JOIN players p ON "
+                                                 "p.key = n.player ORDER BY p.created, n.player"));
+    while (query.next()) {
+        Name name{query.value(0).toString(),
+                  {},
+                  query.value(3).toString(),
+                  query.value(1).toString(),
+                  query.value(2)};
+        name.newKey = query.value(3).isNull() ? name.oldKey : NameKey(name.shown);
+        if (name.newKey == name.oldKey) {
+            taken.insert(name.oldKey);
+            holder.insert(name.oldKey, name.shown);
+        } else {
+            changed.push_back(std::move(name));
+        }
+    }
+    query.finish();
+    std::vector<Name *> later;
+    for (Name &name : changed) { // the earliest first
+        if (taken.contains(name.newKey)) {
+            later.push_back(&name);
+            continue;
+        }
+        taken.insert(name.newKey);
+        holder.insert(name.newKey, name.shown);
+    }
+    QStringList collisions;
+    for (Name *name : later) {
+        collisions << QStringLiteral("\"%1\" (as \"%2\")").arg(name->shown, holder[name->newKey]);
+        // Its old key can only be taken by a new key that is not its own (no name known);
+        // then one no name can fold to (U+001F is not allowed in a name).
+        name->newKey =
+            taken.contains(name->oldKey) ? name->oldKey + QChar(0x1F) + name->player : name->oldKey;
+        taken.insert(name->newKey);
+    }
+    for (const Name &name : changed)
+        if (name.newKey != name.oldKey)
+            Execute(db, QStringLiteral("DELETE FROM names WHERE name_key = ?"), {name.oldKey});
+    for (const Name &name : changed)
+        if (name.newKey != name.oldKey)
+            Execute(
+                db,
+                QStringLiteral("INSERT INTO names (name_key, player, free_from) VALUES (?, ?, ?)"),
+                {name.newKey, name.player,
+                 name.freeFrom.isNull() ? NullInteger() : QVariant(name.freeFrom.toLongLong())});
+    if (!collisions.isEmpty())
+        std::fprintf(stderr,
+                     "morvane-server: names now the same as one registered before, both kept: "
+                     "%s\n",
+                     qPrintable(collisions.join(QStringLiteral(", "))));
+}
+
+using Step = std::function<void(QSqlDatabase &)>;
+
+Step Statements(const QStringList &statements) {
+    return [statements](QSqlDatabase &db) {
+        for (const QString &statement : statements)
+            ExecuteDirect(db, statement);
+    };
+}
+
 } // namespace
 
 void Migrate(Database &database) {
+    MigrateTo(database, currentSchemaVersion);
+}
+
+void MigrateTo(Database &database, int target) {
     database.Transaction([&](QSqlDatabase &db) {
         ExecuteDirect(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version "
                                          "(version INTEGER NOT NULL)"));
@@ -48,8 +132,8 @@ void Migrate(Database &database) {
     if (version > currentSchemaVersion)
         throw DatabaseError("the database's schema is version " + std::to_string(version) +
                             ", newer than this server's " + std::to_string(currentSchemaVersion));
-    const QList<QStringList> steps = {VersionOne(database.IsPostgresql())};
-    for (int next = version + 1; next <= currentSchemaVersion; ++next) {
+    const std::vector<Step> steps = {Statements(VersionOne(database.IsPostgresql())), VersionTwo};
+    for (int next = version + 1; next <= target; ++next) {
         database.Transaction([&](QSqlDatabase &db) {
             // Another server may be migrating too: the first to hold the lock does it.
             if (database.IsPostgresql())
@@ -58,8 +142,7 @@ void Migrate(Database &database) {
                 Execute(db, QStringLiteral("SELECT COUNT(*) FROM schema_version WHERE version = ?"),
                         {next});
             if (query.next() && query.value(0).toInt() > 0) return;
-            for (const QString &statement : steps[next - 1])
-                ExecuteDirect(db, statement);
+            steps[next - 1](db);
             Execute(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {next});
         });
     }

@@ -324,17 +324,20 @@ std::vector<Store::BoardEntry> Store::Board(std::int64_t fromMs, std::int64_t to
     return entries;
 }
 
-std::optional<Store::Job> Store::Claim(std::int64_t leaseMs) {
+std::optional<Store::Job> Store::Claim(std::int64_t leaseMs, Lane lane) {
     std::optional<Job> job;
     const qint64 now = clock_();
     database_.Transaction([&](QSqlDatabase &db) {
         // On PostgreSQL other servers' verifiers pass over a row one of them is taking; on
         // SQLite the transaction's write lock keeps the others out until it is taken.
         QString pick = QStringLiteral("SELECT id FROM runs WHERE state = ? AND "
-                                      "(lease_until IS NULL OR lease_until < ?) "
-                                      "ORDER BY ended, id LIMIT 1");
+                                      "(lease_until IS NULL OR lease_until < ?) AND "
+                                      "seconds >= ? AND seconds < ? "
+                                      "ORDER BY ended + seconds * ?, ended, id LIMIT 1");
         if (database_.IsPostgresql()) pick += QStringLiteral(" FOR UPDATE SKIP LOCKED");
-        QSqlQuery candidate = Execute(db, pick, {QString(run_state::queued), now});
+        QSqlQuery candidate = Execute(db, pick,
+                                      {QString(run_state::queued), now, lane.fromSeconds,
+                                       lane.belowSeconds, qint64(queueDelayPerSecondMs)});
         if (!candidate.next()) return;
         Job taken;
         taken.runId = S(candidate.value(0));

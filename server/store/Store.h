@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,8 +87,18 @@ class Store {
         QByteArray replay;
         RunFacts facts;
     };
-    // Takes the oldest queued run nobody holds, for `leaseMs`.
-    std::optional<Job> Claim(std::int64_t leaseMs);
+    // Which runs a verifier takes: those whose claimed seconds are in [from, below).
+    struct Lane {
+        int fromSeconds = 0;
+        int belowSeconds = std::numeric_limits<int>::max();
+    };
+    // A run waits as if it had come this much later for each second it claims: about what
+    // verifying a second costs, so the short go first, and a long one is passed only by runs
+    // that came less than its own verifying time after it: nothing waits for ever.
+    static constexpr std::int64_t queueDelayPerSecondMs = 10;
+    // Takes the first queued run of `lane` nobody holds, for `leaseMs`.
+    std::optional<Job> Claim(std::int64_t leaseMs, Lane lane);
+    std::optional<Job> Claim(std::int64_t leaseMs) { return Claim(leaseMs, Lane{}); }
     // Stores the decision if the lease is still this job's; false when it was lost.
     bool Finish(const Job &job, const RunDecision &decision, std::int64_t retryDelayMs);
     // Gives a job back untried, as if never taken (the server is stopping); false when its

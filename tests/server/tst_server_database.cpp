@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTest>
+#include <cstdio>
+#include <unistd.h>
 
 // The database's URL, its schema and its migration, a damaged SQLite file, and a PostgreSQL
 // server that goes away and comes back.
@@ -17,6 +20,7 @@ class DatabaseTest : public QObject {
     void defaultLocation();
     void migratedOnceAndVersioned();
     void newerSchemaRefused();
+    void namesFoldedAgain();
     void damagedFileKeptAside_data();
     void damagedFileKeptAside();
     void reconnectsAfterPostgresqlRestart();
@@ -91,6 +95,47 @@ QList<int> Versions(Database &database) {
     });
     return versions;
 }
+
+// Every version, each migrated once.
+QList<int> UpTo(int version) {
+    QList<int> versions;
+    for (int v = 1; v <= version; ++v)
+        versions << v;
+    return versions;
+}
+
+// What this process writes to stderr meanwhile.
+class StderrCapture {
+  public:
+    StderrCapture() {
+        file_.open();
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(file_.handle(), 2);
+    }
+    ~StderrCapture() { Stop(); }
+    QString Stop() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, 2);
+            close(saved_);
+            saved_ = -1;
+        }
+        file_.seek(0);
+        return QString::fromUtf8(file_.readAll());
+    }
+
+  private:
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+QStringList ServerLines(const QString &text) {
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("morvane-server:"))) lines << line;
+    return lines;
+}
 } // namespace
 
 void DatabaseTest::migratedOnceAndVersioned() {
@@ -99,7 +144,7 @@ void DatabaseTest::migratedOnceAndVersioned() {
     {
         Database database(*ParseDatabaseUrl(url, error));
         database.Open();
-        QCOMPARE(Versions(database), QList<int>({currentSchemaVersion}));
+        QCOMPARE(Versions(database), UpTo(currentSchemaVersion));
         TestPlayer player;
         QCOMPARE(Store(database, WallClock()).Register(player.Key(), CheckName("Kept")),
                  Store::Registration::Registered);
@@ -107,7 +152,7 @@ void DatabaseTest::migratedOnceAndVersioned() {
     // Opened again: nothing migrated twice, nothing lost.
     Database again(*ParseDatabaseUrl(url, error));
     again.Open();
-    QCOMPARE(Versions(again), QList<int>({currentSchemaVersion}));
+    QCOMPARE(Versions(again), UpTo(currentSchemaVersion));
     again.Transaction([&](QSqlDatabase &db) {
         QSqlQuery query = Execute(db, "SELECT name FROM players");
         QVERIFY(query.next());
@@ -132,7 +177,73 @@ void DatabaseTest::newerSchemaRefused() {
     });
     Database newer(*ParseDatabaseUrl(url, error));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, newer.Open());
-    QCOMPARE(Versions(database), QList<int>({currentSchemaVersion, currentSchemaVersion + 1}));
+    QCOMPARE(Versions(database), UpTo(currentSchemaVersion + 1));
+}
+
+// Names registered by version 1, whose keys were folded one character to one: their keys are
+// folded again in full. "STRASSE" already had its key; "Straße" now has the same, so it
+// keeps its old one, both players keep their names, and that is said once.
+void DatabaseTest::namesFoldedAgain() {
+    const QString url = backend_.FreshUrl();
+    QString error;
+    TestClock clock;
+    TestPlayer first, second, other, gone, newcomer;
+    const qint64 quarantined = clock.clock()() + 86'400'000;
+    {
+        Database old(*ParseDatabaseUrl(url, error));
+        MigrateTo(old, 1);
+        QCOMPARE(Versions(old), QList<int>({1}));
+        old.Transaction([&](QSqlDatabase &db) {
+            const auto add = [&](const TestPlayer &player, const QString &name, qint64 created,
+                                 const QVariant &deleted, const QVariant &freeFrom) {
+                Execute(db, "INSERT INTO players (key, name, created, deleted) VALUES (?, ?, ?, ?)",
+                        {QString::fromStdString(player.Key()), name, created, deleted});
+                const QString oldKey =
+                    name.normalized(QString::NormalizationForm_KC).toCaseFolded();
+                Execute(db, "INSERT INTO names (name_key, player, free_from) VALUES (?, ?, ?)",
+                        {oldKey, QString::fromStdString(player.Key()), freeFrom});
+            };
+            add(first, "Straße", 1, NullInteger(), NullInteger());
+            add(second, "STRASSE", 2, NullInteger(), NullInteger());
+            add(other, "Ada", 3, NullInteger(), NullInteger());
+            add(gone, "Maße", 0, qint64(5), quarantined);
+        });
+    }
+    StderrCapture capture;
+    {
+        Database database(*ParseDatabaseUrl(url, error));
+        database.Open();
+        QCOMPARE(Versions(database), UpTo(currentSchemaVersion));
+        QMap<QString, QString> names;
+        database.Transaction([&](QSqlDatabase &db) {
+            QSqlQuery query = Execute(db, "SELECT name_key, player FROM names");
+            while (query.next())
+                names.insert(query.value(0).toString(), query.value(1).toString());
+        });
+        const auto key = [](const TestPlayer &player) {
+            return QString::fromStdString(player.Key());
+        };
+        QCOMPARE(names, (QMap<QString, QString>{{"strasse", key(second)},
+                                                {"straße", key(first)},
+                                                {"ada", key(other)},
+                                                {"masse", key(gone)}}));
+        Store store(database, clock.clock());
+        QCOMPARE(store.Name(first.Key()), std::optional<QString>("Straße"));
+        QCOMPARE(store.Name(second.Key()), std::optional<QString>("STRASSE"));
+        for (const char *taken : {"Strasse", "STRAẞE", "ADA", "MASSE"})
+            QCOMPARE(store.Register(newcomer.Key(), CheckName(taken)),
+                     Store::Registration::NameTaken);
+        QCOMPARE(store.Register(newcomer.Key(), CheckName("Strassen")),
+                 Store::Registration::Registered);
+    }
+    {
+        Database again(*ParseDatabaseUrl(url, error));
+        again.Open(); // migrated already: nothing said again
+    }
+    const QStringList lines = ServerLines(capture.Stop());
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains("\"Straße\" (as \"STRASSE\")"), qPrintable(lines[0]));
+    QVERIFY2(!lines[0].contains("Ada") && !lines[0].contains("Maße"), qPrintable(lines[0]));
 }
 
 void DatabaseTest::damagedFileKeptAside_data() {
@@ -154,7 +265,7 @@ void DatabaseTest::damagedFileKeptAside() {
     QString error;
     Database database(*ParseDatabaseUrl("sqlite:" + path, error));
     database.Open();
-    QCOMPARE(Versions(database), QList<int>({currentSchemaVersion}));
+    QCOMPARE(Versions(database), UpTo(currentSchemaVersion));
     const QStringList aside = QDir(folder.path()).entryList({"morvane-server.sqlite.damaged-*"});
     QCOMPARE(aside.size(), 1);
     QFile kept(folder.path() + "/" + aside.first());

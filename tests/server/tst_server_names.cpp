@@ -43,6 +43,8 @@ void NamesTest::names_data() {
         << QString::fromUcs4(std::u32string(24, U'𝒜').c_str(), 24) << "";
     QTest::newRow("Cyrillic") << "Ёжик" << true << "Ёжик"
                               << "";
+    QTest::newRow("letter numbers") << "Louis Ⅻ" << true << "Louis Ⅻ"
+                                    << "";
     QTest::newRow("Japanese") << "山田 太郎" << true << "山田 太郎"
                               << "";
     QTest::newRow("Arabic") << "سارة" << true << "سارة"
@@ -102,11 +104,38 @@ void NamesTest::sameName_data() {
     QTest::newRow("full-width letters") << "Ｚｏｅ"
                                         << "zoe" << true;
     QTest::newRow("composed and decomposed") << "Zoë" << QString::fromUtf8("zoe\xCC\x88") << true;
-    // Qt folds one character to one: the capital sharp s is the small one, but not "ss".
+    // Folded in full, not one character to one: ß is ss.
     QTest::newRow("capital sharp s") << "Straße"
                                      << "STRAẞE" << true;
-    QTest::newRow("sharp s is not ss") << "Straße"
-                                       << "STRASSE" << false;
+    QTest::newRow("sharp s is ss") << "Straße"
+                                   << "STRASSE" << true;
+    QTest::newRow("capital sharp s is ss") << "STRAẞE"
+                                           << "strasse" << true;
+    QTest::newRow("title-case digraph") << "ǅemal"
+                                        << "ǆemal" << true;
+    QTest::newRow("digraph and its two letters") << "ǅemal"
+                                                 << "DŽEMAL" << true;
+    QTest::newRow("roman numeral") << "Louis Ⅻ"
+                                   << "louis XII" << true;
+    QTest::newRow("ligature ff") << "Eﬀe"
+                                 << "EFFE" << true;
+    QTest::newRow("final sigma") << "Νίκος"
+                                 << "νίκοσ" << true;
+    QTest::newRow("capital sigma") << "Νίκος"
+                                   << "ΝΊΚΟΣ" << true;
+    QTest::newRow("j with caron, one character or two") << "ǰan"
+                                                        << QString::fromUtf8("J\xCC\x8C"
+                                                                             "AN")
+                                                        << true;
+    // İ is i with its dot kept (Turkish folding, where it is plain i, is not used).
+    QTest::newRow("dotted capital I, i with a dot") << "İstanbul"
+                                                    << QString::fromUtf8("i\xCC\x87"
+                                                                         "stanbul")
+                                                    << true;
+    QTest::newRow("dotted capital I is not plain i") << "İstanbul"
+                                                     << "istanbul" << false;
+    QTest::newRow("dotless i is not i") << "ıris"
+                                        << "iris" << false;
     QTest::newRow("ligature fi") << QString::fromUtf8("\xEF\xAC\x81sh") << "fish" << true;
     QTest::newRow("trimmed") << " Ada "
                              << "ada" << true;

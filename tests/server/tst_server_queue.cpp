@@ -10,9 +10,10 @@
 #include <mutex>
 
 // The queue's mechanics: verifier threads take runs under leases; every run is decided once,
-// a long one holds up no other, a lease that runs out is taken again, a verifier that cannot
-// tell is asked again and then given up on. The verifier here is a stand-in that answers
-// from the replay's bytes, since what is asked is how runs move, not how they are judged.
+// a long one holds up no other (it has a lane of its own, and is still taken in time), a lease that
+// runs out is taken again, a verifier that cannot tell is asked again and then given up on. The
+// verifier here is a stand-in that answers from the replay's bytes, since what is asked is how runs
+// move, not how they are judged.
 class QueueTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
@@ -20,6 +21,10 @@ class QueueTest : public QObject {
     void everyRunOnce();
     void twoServersShareTheQueue();
     void longRunHoldsUpNoOther();
+    void longRunsInTheirOwnLane_data();
+    void longRunsInTheirOwnLane();
+    void shortFirstLongInTime_data();
+    void shortFirstLongInTime();
     void leaseRunsOut();
     void verifierThatCannotTell();
     void racesForOneRow();
@@ -94,10 +99,11 @@ Threads(Database &database, const TestClock &clock, Script &script, int count,
 }
 
 // An offline run of `player` with this replay, queued.
-std::string Queue(Store &store, const std::string &player, const std::string &replay) {
+std::string Queue(Store &store, const std::string &player, const std::string &replay,
+                  int seconds = 7) {
     Store::Submission submission;
     submission.player = player;
-    submission.seconds = 7;
+    submission.seconds = seconds;
     submission.objects = 3;
     submission.replaySha256 = crypto::Sha256Hex(replay);
     submission.replay = QByteArray::fromStdString(replay);
@@ -190,6 +196,95 @@ void QueueTest::longRunHoldsUpNoOther() {
     script.Release();
     QVERIFY(Within30s([&] { return threads->Decided() == 11; }));
     QCOMPARE(StateOf(store, player.Key(), slow), std::string("offline"));
+}
+
+// Long runs queued before short ones, as many as the threads asked for (which would take
+// every thread if they were taken in order): the short ones are all decided while the long
+// ones are still being verified, and the long ones are decided once they can be.
+void QueueTest::longRunsInTheirOwnLane_data() {
+    QTest::addColumn<int>("verifiers");
+    QTest::addColumn<int>("longRuns");
+    QTest::newRow("one verifier, one long run") << 1 << 1;
+    QTest::newRow("one verifier, two long runs") << 1 << 2;
+    QTest::newRow("two verifiers, two long runs") << 2 << 2;
+    QTest::newRow("three verifiers, four long runs") << 3 << 4;
+}
+
+void QueueTest::longRunsInTheirOwnLane() {
+    QFETCH(int, verifiers);
+    QFETCH(int, longRuns);
+    auto database = backend_.FreshDatabase();
+    TestClock clock;
+    Store store(*database, clock.clock());
+    Script script;
+    TestPlayer player;
+    std::vector<std::string> longs, shorts;
+    for (int i = 0; i < longRuns; ++i) {
+        longs.push_back(Queue(store, player.Key(), "block: long " + std::to_string(i), 4 * 3600));
+        clock.Advance(1000); // the first is the oldest
+    }
+    const auto threads = Threads(*database, clock, script, verifiers);
+    QVERIFY(Within30s([&] { return script.Calls().count("block: long 0") == 1; }));
+    // Sent while the long run is being verified, so the shortest-first order cannot help.
+    for (int i = 0; i < 8; ++i)
+        shorts.push_back(Queue(store, player.Key(), "short " + std::to_string(i), 30));
+    threads->Wake();
+    QVERIFY(Within30s([&] { return threads->Decided() == 8; }));
+    for (const std::string &run : shorts)
+        QCOMPARE(StateOf(store, player.Key(), run), std::string("offline"));
+    for (const std::string &run : longs)
+        QCOMPARE(StateOf(store, player.Key(), run), std::string("queued"));
+    script.Release();
+    QVERIFY(Within30s([&] { return threads->Decided() == 8 + longRuns; }));
+    for (const std::string &run : longs)
+        QCOMPARE(StateOf(store, player.Key(), run), std::string("offline"));
+    for (const auto &[replay, count] : script.Calls())
+        QCOMPARE(count, 1);
+}
+
+// The order a thread of any lane takes runs in: shortest first among runs that came close
+// together, but a long run is not passed by runs that came after its delay ran out; and a
+// lane takes only the runs of its lengths.
+void QueueTest::shortFirstLongInTime_data() {
+    QTest::addColumn<int>("longSeconds");
+    QTest::addColumn<int>("shortAfterMs");
+    QTest::addColumn<bool>("longFirst");
+    // An hour's run waits as if it had come 36 s later; a 30-second one, 0.3 s.
+    QTest::newRow("both at once") << 3600 << 0 << false;
+    QTest::newRow("short one 10 s later") << 3600 << 10'000 << false;
+    QTest::newRow("short one 35 s later") << 3600 << 35'000 << false;
+    QTest::newRow("short one 37 s later") << 3600 << 37'000 << true;
+    QTest::newRow("short one an hour later") << 3600 << 3'600'000 << true;
+    // A year's run, the longest there is, waits as if it had come 3.65 days later.
+    QTest::newRow("the longest run, 3 days later") << 31'536'000 << 3 * 86'400'000 << false;
+    QTest::newRow("the longest run, 4 days later") << 31'536'000 << 4 * 86'400'000 << true;
+}
+
+void QueueTest::shortFirstLongInTime() {
+    QFETCH(int, longSeconds);
+    QFETCH(int, shortAfterMs);
+    QFETCH(bool, longFirst);
+    auto database = backend_.FreshDatabase();
+    TestClock clock;
+    Store store(*database, clock.clock());
+    TestPlayer player;
+    const std::string longRun = Queue(store, player.Key(), "long", longSeconds);
+    clock.Advance(shortAfterMs);
+    const std::string shortRun = Queue(store, player.Key(), "short", 30);
+    const Store::Lane shortLane{0, 600}, longLane{600};
+    {
+        const auto inShortLane = store.Claim(60'000, shortLane);
+        QVERIFY(inShortLane && inShortLane->runId == shortRun);
+        QVERIFY(!store.Claim(60'000, shortLane));
+        const auto inLongLane = store.Claim(60'000, longLane);
+        QVERIFY(inLongLane && inLongLane->runId == longRun);
+        QVERIFY(!store.Claim(60'000, longLane));
+    }
+    clock.Advance(60'001); // both leases run out
+    const auto first = store.Claim(60'000), second = store.Claim(60'000);
+    QVERIFY(first && second);
+    QCOMPARE(first->runId, longFirst ? longRun : shortRun);
+    QCOMPARE(second->runId, longFirst ? shortRun : longRun);
 }
 
 // A verifier that died holding a run: its lease runs out and another takes the run.
