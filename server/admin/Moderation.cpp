@@ -8,7 +8,7 @@
 namespace {
 
 // The names table's key for what a moderator typed; empty when it is no name at all.
-QString NameKey(const QString &name) {
+QString TypedNameKey(const QString &name) {
     const NameCheck check = CheckName(name);
     return check.ok ? check.key : QString();
 }
@@ -20,7 +20,7 @@ Moderation::Moderation(Database &database, Clock clock)
 
 Moderation::Player Moderation::RunsOf(const QString &name) {
     Player player;
-    const QString key = NameKey(name);
+    const QString key = TypedNameKey(name);
     if (key.isEmpty()) return player;
     database_.Transaction([&](QSqlDatabase &db) {
         QSqlQuery found = Execute(db,
@@ -63,7 +63,7 @@ bool Moderation::RemoveRun(const std::string &runId) {
 }
 
 bool Moderation::Bar(const QString &name) {
-    const QString key = NameKey(name);
+    const QString key = TypedNameKey(name);
     if (key.isEmpty()) return false;
     bool barred = false;
     const qint64 now = clock_();
@@ -84,7 +84,7 @@ bool Moderation::Bar(const QString &name) {
 }
 
 Moderation::Free Moderation::FreeName(const QString &name) {
-    const QString key = NameKey(name);
+    const QString key = TypedNameKey(name);
     if (key.isEmpty()) return Free::Unknown;
     Free result = Free::Unknown;
     database_.Transaction([&](QSqlDatabase &db) {
