@@ -97,16 +97,18 @@ class VerifierSandboxTest : public StrictTest {
     void workersNearTheirCpuLimitAreReplaced() {
         VerifierProcess::Options options;
         options.program = SANDBOX_PROBE;
-        options.cpuSecondsPerWorker = 4;
-        options.deadlineBase = std::chrono::milliseconds(2500);
+        // A deadline long beside the second of CPU a burn takes, so that a loaded machine
+        // still finishes each burn within it.
+        options.cpuSecondsPerWorker = 12;
+        options.deadlineBase = std::chrono::milliseconds(10500);
         options.deadlinePerSecond = {};
         VerifierProcess verifier(options);
         QCOMPARE(verifier.Verify("probe:burn", 1).reason, std::string("burnt"));
         QCOMPARE(verifier.WorkersStarted(), 1);
-        // 1 s used, 2.5 s more allowed: within 4 s.
+        // 1 s used, 10.5 s more allowed: within 12 s.
         QCOMPARE(verifier.Verify("probe:burn", 1).reason, std::string("burnt"));
         QCOMPARE(verifier.WorkersStarted(), 1);
-        // 2 s used: the next job could reach 4.5 s.
+        // 2 s used: the next job could reach 12.5 s.
         QCOMPARE(VerdictKindName(verifier.Verify(game_.toStdString(), 13).kind), "verified");
         QCOMPARE(verifier.WorkersStarted(), 2);
     }
