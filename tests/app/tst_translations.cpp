@@ -150,7 +150,8 @@ class TranslationsTest : public StrictTest {
                                     .arg(watch->width())));
         }
         {
-            const TLabel *world = TForm2(nullptr).WorldLabel();
+            const TForm2 menu(nullptr);
+            const TLabel *world = menu.WorldLabel();
             QVERIFY(QFontMetrics(world->font()).horizontalAdvance(world->text()) <= world->width());
             // The world table's window: each line in its box, the sentence of what is sent
             // and a status with runs waiting within theirs.
