@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +64,7 @@ class ClusterTest : public QObject {
     void verifierKilledInAJob();
     void serverKilledWithRequestsInFlight();
     void databaseRestartedUnderLoad();
+    void sqliteDiskFull();
 
   private:
     std::unique_ptr<ClusterProcess> Server(int index);
@@ -399,6 +401,53 @@ void ClusterTest::databaseRestartedUnderLoad() {
     QVERIFY(verifier->Terminate());
     QCOMPARE(verifier->DecidedHere(), 300);
     CheckBoard(batch);
+}
+
+void ClusterTest::sqliteDiskFull() {
+    // A small file system of the test's own (root may mount one), filled up under a server.
+    const QString full = dir_.filePath("full");
+    QDir().mkpath(full);
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", full}) != 0)
+        QSKIP("cannot mount a tmpfs here (not root?)");
+    struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {path}); }
+    } unmount{full};
+    const int port = FreeLoopbackPort();
+    QString error;
+    {
+        ClusterProcess server(MORVANE_SERVER,
+                              {"--listen", QString("127.0.0.1:%1").arg(port), "--database",
+                               "sqlite:" + full + "/table.sqlite", "--verifiers", "0"},
+                              dir_.filePath("full-server.log"));
+        QVERIFY2(server.Start(port, error), qPrintable(error));
+        const auto registerPlayer = [&](const TestPlayer &player, int client) {
+            return CallThrough(port, ClientSource(60000 + client), &player, "POST", "/v1/players",
+                               "{\"name\": \"Full " + player.Key().substr(0, 12) + "\"}", 0)
+                .status;
+        };
+        TestPlayer before;
+        QCOMPARE(registerPlayer(before, 0), 201);
+        QFile filler(full + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'x');
+        for (int i = 0; i < 64 && filler.write(block) == block.size() && filler.flush(); ++i) {
+        }
+        filler.close();
+        // Nothing fits: each write is refused whole, with 503, and the server goes on.
+        std::vector<TestPlayer> refused(20);
+        int unavailable = 0;
+        for (std::size_t i = 0; i < refused.size(); ++i)
+            unavailable += registerPlayer(refused[i], int(i) + 1) == 503 ? 1 : 0;
+        QCOMPARE(unavailable, int(refused.size()));
+        QVERIFY(server.Errors().contains("full"));
+        QCOMPARE(Request(port, "GET", "/healthz").status, 200);
+        // Space back: the same players register now, none of them half there before.
+        QVERIFY(QFile::remove(full + "/filler"));
+        for (std::size_t i = 0; i < refused.size(); ++i)
+            QCOMPARE(registerPlayer(refused[i], int(i) + 100), 201);
+        QVERIFY(server.Terminate());
+    }
 }
 
 QTEST_MAIN(ClusterTest)
