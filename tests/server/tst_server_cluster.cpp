@@ -440,7 +440,7 @@ void ClusterTest::sqliteDiskFull() {
         for (std::size_t i = 0; i < refused.size(); ++i)
             unavailable += registerPlayer(refused[i], int(i) + 1) == 503 ? 1 : 0;
         QCOMPARE(unavailable, int(refused.size()));
-        QVERIFY(server.Errors().contains("full"));
+        QVERIFY2(server.Errors().contains("disk is full"), qPrintable(server.Errors().right(600)));
         QCOMPARE(Request(port, "GET", "/healthz").status, 200);
         // Space back: the same players register now, none of them half there before.
         QVERIFY(QFile::remove(full + "/filler"));
