@@ -29,6 +29,9 @@ QString ServerHelp() {
         "  --verifiers N              verifier threads, each with its own worker (default 2;\n"
         "                             0: this server verifies nothing, others may; 1: one\n"
         "                             more is started for long runs only)\n"
+        "  --verifier-only            no HTTP listener: only verify runs from the database's\n"
+        "                             queue (PostgreSQL, shared with the servers that take\n"
+        "                             them); in the configuration file, verifier-only = yes\n"
         "  --verifier-program PATH    the verifier worker (default: morvane-verifier beside\n"
         "                             this program, else in ../lib/morvane-server/ from it)\n"
         "  --header-timeout SECONDS   close a client that sends no whole header in time\n"
@@ -75,6 +78,13 @@ ParsedOptions ParseServerOptions(const QStringList &arguments) {
         if (name == QLatin1String("--version")) {
             parsed.action = ParsedOptions::Version;
             return parsed;
+        }
+        if (name == QLatin1String("--verifier-only")) {
+            // A flag on the command line; "yes" or "no" as a setting of the file.
+            if (inlineValue && value != QLatin1String("yes") && value != QLatin1String("no"))
+                return fail(QStringLiteral("--verifier-only is yes or no, not %1").arg(value));
+            options.verifierOnly = !inlineValue || value == QLatin1String("yes");
+            continue;
         }
         const QStringList withValue = {"--listen",           "--database",       "--verifiers",
                                        "--verifier-program", "--header-timeout", "--lease",

@@ -11,6 +11,8 @@ struct ServerOptions {
     unsigned short port = 8470;
     QString database; // a URL; empty: the embedded default
     int verifiers = 2;
+    // Only verify, from the shared queue: no HTTP listener (--verifier-only).
+    bool verifierOnly = false;
     QString verifierProgram; // empty: morvane-verifier next to the server
     std::chrono::milliseconds headerTimeout{10000};
     std::chrono::milliseconds lease{15 * 60 * 1000};

@@ -44,6 +44,24 @@ QString DefaultVerifierProgram() {
         .absoluteFilePath();
 }
 
+// --verifier-only: the queue's runs verified until a stop signal, no listener. The runs other
+// servers receive are found by the verifiers' own polling.
+int VerifyOnly(const sigset_t &stopSignals, VerifierThreads &verifiers, int threads,
+               const QString &backend) {
+    std::printf("morvane-server: verifying only, %d verifier(s), with %s\n", threads,
+                qPrintable(backend));
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    const int givenBack = verifiers.Abandon();
+    Say(QStringLiteral("morvane-server: stopped; %1 run(s) decided here, %2 being verified left "
+                       "queued")
+            .arg(verifiers.Decided())
+            .arg(givenBack));
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -72,6 +90,10 @@ int main(int argc, char **argv) {
         break;
     }
     const ServerOptions &options = parsed.options;
+    if (options.verifierOnly && options.verifiers == 0) {
+        Say(QStringLiteral("morvane-server: --verifier-only needs --verifiers 1 or more"));
+        return 2;
+    }
     crypto::Initialise();
     if (!parsed.command.isEmpty()) return RunServerCommand(options, parsed.command);
     // The page's catalogues, loaded once before the threads that read them start.
@@ -111,6 +133,11 @@ int main(int argc, char **argv) {
         },
         verifierOptions);
 
+    const QString backend = databaseUrl->kind == DatabaseUrl::Sqlite
+                                ? QStringLiteral("sqlite:") + databaseUrl->path
+                                : QStringLiteral("PostgreSQL");
+    if (options.verifierOnly) return VerifyOnly(stopSignals, verifiers, options.verifiers, backend);
+
     Api api(database, WallClock(), [&] { verifiers.Wake(); });
     HttpServer::Options httpOptions;
     httpOptions.host = options.host.toStdString();
@@ -142,10 +169,7 @@ int main(int argc, char **argv) {
                 httpOptions.host.find(':') == std::string::npos
                     ? httpOptions.host.c_str()
                     : ("[" + httpOptions.host + "]").c_str(),
-                server.Port(),
-                qPrintable(databaseUrl->kind == DatabaseUrl::Sqlite
-                               ? QStringLiteral("sqlite:") + databaseUrl->path
-                               : QStringLiteral("PostgreSQL")));
+                server.Port(), qPrintable(backend));
     std::fflush(stdout);
 
     int signal = 0;

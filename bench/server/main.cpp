@@ -11,6 +11,7 @@
 // Prints figures only; it judges nothing.
 #include "BenchProcesses.h"
 #include "BoardFill.h"
+#include "ClusterBench.h"
 #include "LoopbackClient.h"
 #include "RunLoad.h"
 #include "ServerTestSupport.h"
@@ -27,7 +28,7 @@
 namespace {
 
 struct Settings {
-    bool reads = false, runs = false, large = false;
+    bool reads = false, runs = false, large = false, cluster = false;
     int seconds = 10;
     bool quick = false;
     const char *only = nullptr; // one engine: "sqlite" or "postgresql"
@@ -220,6 +221,8 @@ int main(int argc, char **argv) {
             settings.runs = true;
         else if (!std::strcmp(argv[i], "--large"))
             settings.large = true;
+        else if (!std::strcmp(argv[i], "--cluster"))
+            settings.cluster = true;
         else if (!std::strcmp(argv[i], "--quick"))
             settings.quick = true;
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
@@ -227,11 +230,17 @@ int main(int argc, char **argv) {
         else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
             settings.seconds = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: morvane-server-bench [--reads] [--runs] [--large] "
-                                 "[--seconds S] [--quick] [--only sqlite|postgresql]\n");
+            std::fprintf(stderr,
+                         "usage: morvane-server-bench [--reads] [--runs] [--large] [--cluster] "
+                         "[--seconds S] [--quick] [--only sqlite|postgresql]\n");
             return 2;
         }
     }
+    if (settings.cluster)
+        return ClusterBench(MORVANE_SERVER, MORVANE_VERIFIER, MORVANE_NGINX_SITE, settings.seconds,
+                            settings.quick)
+                   ? 0
+                   : 1;
     if (!settings.reads && !settings.runs && !settings.large)
         settings.reads = settings.runs = settings.large = true;
     if (settings.quick) settings.seconds = std::min(settings.seconds, 3);

@@ -51,7 +51,8 @@ void ConfigTest::everyOption() {
                             "verifier-program = /opt/v\n"
                             "header-timeout = 7\n"
                             "lease = 60\n"
-                            "trusted-proxy = 127.0.0.1, ::1\n";
+                            "trusted-proxy = 127.0.0.1, ::1\n"
+                            "verifier-only = yes\n";
     const QStringList arguments = ParseServerConfig(text, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const ParsedOptions parsed = ParseServerOptions(QStringList{"morvane-server"} + arguments);
@@ -65,9 +66,10 @@ void ConfigTest::everyOption() {
     QCOMPARE(options.headerTimeout, std::chrono::milliseconds(7000));
     QCOMPARE(options.lease, std::chrono::milliseconds(60000));
     QCOMPARE(options.trustedProxies, QString("127.0.0.1, ::1"));
+    QVERIFY(options.verifierOnly);
     // Every option with a value has its key, in both files.
-    for (const char *key :
-         {"listen", "database", "verifiers", "verifier-program", "header-timeout", "lease"}) {
+    for (const char *key : {"listen", "database", "verifiers", "verifier-program", "header-timeout",
+                            "lease", "verifier-only"}) {
         const auto has = [&](const QStringList &list) {
             return std::any_of(list.begin(), list.end(), [&](const QString &argument) {
                 return argument.startsWith(QStringLiteral("--%1=").arg(key));
@@ -95,6 +97,8 @@ void ConfigTest::damaged_data() {
     QTest::newRow("bad listen") << QByteArray("listen = nowhere\n") << "line 1: --listen";
     QTest::newRow("a command as a value")
         << QByteArray("lease = 5 backup /tmp/x\n") << "line 1: --lease";
+    QTest::newRow("a flag not yes or no")
+        << QByteArray("verifier-only = maybe\n") << "line 1: --verifier-only is yes or no";
     QTest::newRow("NUL byte") << QByteArray("lease = 5\0\n", 11) << "NUL";
     QTest::newRow("not UTF-8") << QByteArray("database = sqlite:/tmp/\xff\xfe\n") << "UTF-8";
     QTest::newRow("too large") << QByteArray(serverConfigLimit + 1, '#') << "larger than";

@@ -53,6 +53,9 @@ void ProgramTest::answersWithoutStarting_data() {
                                     << "unknown option --bogus";
     QTest::newRow("no value") << QStringList{"--listen"} << 2 << ""
                               << "--listen needs a value";
+    QTest::newRow("verifier-only without verifiers")
+        << QStringList{"--verifier-only", "--verifiers", "0"} << 2 << ""
+        << "--verifier-only needs --verifiers 1 or more";
     QTest::newRow("bad address") << QStringList{"--listen", "localhost"} << 2 << ""
                                  << "HOST:PORT";
     QTest::newRow("bad database") << QStringList{"--database", "mysql://x@y/z"} << 2 << ""

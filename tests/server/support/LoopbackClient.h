@@ -13,7 +13,14 @@
 // A blocking client socket whose every wait has a deadline.
 class Client {
   public:
-    explicit Client(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    // From `source` (host order; 0: the system's choice), e.g. one of 127.0.0.0/8's many.
+    explicit Client(int port, std::uint32_t source = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (source != 0) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(source);
+            if (::bind(fd_, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0) return;
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
