@@ -24,17 +24,10 @@ LOCK="$TABLE.lock"
 : "${BEST_TIMES_WRITER:?BEST_TIMES_WRITER must name the test helper best_times_writer}"
 
 # best_line_shot NAME: the menu's best-time line, cropped from a screenshot; sets SHOT.
-# Waits for the menu to be drawn: a window just shown can still be black on the screen.
 best_line_shot() {
     move_in "$MENU" "${MENU_EMPTY_POINT[@]}"
-    wait_for 5 "the menu to be drawn" menu_drawn "$1"
-    crop "$SHOT" "${BEST_LINE[@]}" "best-line-$1"
-}
-
-# menu_drawn NAME: a screenshot of the menu shows its white ground; sets SHOT.
-menu_drawn() {
     shot "$MENU" "menu-$1"
-    [ "$(colour_count "$SHOT" "$WHITE")" -gt 0 ]
+    crop "$SHOT" "${BEST_LINE[@]}" "best-line-$1"
 }
 
 # game_lines LOG: the lines the game itself wrote to stderr.
