@@ -1,5 +1,5 @@
 // A window of the game's platform layer on Wayland, which loses three allocations of its own
-// on purpose: as its window shows (inside QWidget::show, where Qt sets up EGL through Mesa as
+// on purpose: as its window shows (inside QWidget::show, where Qt 6.4 sets up EGL through Mesa as
 // it does for the game), at its first frame (from weston's expose, through Qt's event loop)
 // and as Qt's Wayland client takes its clipboard data. Run under the end-to-end tests' leak
 // suppressions, it tells whether those still let a leak of the program through, wherever in
@@ -29,11 +29,15 @@ char *volatile lastLost = nullptr;
     lastLost = nullptr;
 }
 
-// Mesa's EGL library, which Qt's Wayland client loads as it sets up EGL for the first window.
+// Mesa's EGL library, which Qt's Wayland client loads as it sets up EGL.
 bool MesaEglLoaded() {
     QFile maps("/proc/self/maps");
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libEGL_mesa.so");
 }
+
+// Qt 6.4's Wayland client sets up EGL for the first window, whatever it draws with; Qt 6.8's
+// only for a window that draws through OpenGL, which neither the probe's nor the game's does.
+constexpr bool kEglForEveryFirstWindow = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
 // The main thread's stack below main, cleared: no stale copy of a lost pointer there may make
 // the leak checker, which scans the stack at exit, take a lost block for a live one.
@@ -75,7 +79,7 @@ class ProbeForm : public TForm {
         if (painted_) return;
         painted_ = true;
         LoseOnPurpose(kLostAtFirstFrame);
-        if (!MesaEglLoaded()) {
+        if (kEglForEveryFirstWindow && !MesaEglLoaded()) {
             std::fprintf(stderr, "wayland_leak_probe: the window showed without Mesa's EGL\n");
             QCoreApplication::exit(3);
             return;

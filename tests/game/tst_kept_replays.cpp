@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimeZone>
 #include <algorithm>
 #include <optional>
 
@@ -59,7 +60,7 @@ QList<TBestTime> keptTable(const DataHome &home, const QList<int> &seconds) {
     for (qsizetype i = 0; i < seconds.size(); ++i) {
         TBestTime entry{seconds[i],
                         5 + seconds[i] / 5,
-                        QDateTime(QDate(2026, 1, 2), QTime(10, int(i), 0), Qt::OffsetFromUTC, 3600),
+                        QDateTime(QDate(2026, 1, 2), QTime(10, int(i), 0), QTimeZone(3600)),
                         {}};
         entry.Replay = TKeptReplays::NewEntryName(entry.Seconds, entry.Date);
         QString why;

@@ -38,9 +38,16 @@ click_in() {
 }
 
 # Waits for the menu, checks that it is the only one, and sets MENU.
+# A window just shown can still be black on the screen: it waits for the menu's white ground.
 wait_menu() {
     wait_window 10 "$MENU_CAPTION"
     MENU=$FOUND_WINDOW
+    wait_for 5 "the menu to be drawn" menu_drawn
+}
+
+menu_drawn() {
+    shot "$MENU" menu-drawn
+    [ "$(colour_count "$SHOT" "$WHITE")" -gt 0 ]
 }
 
 # text_box_in_menu COLOUR NAME: "W H X Y" of the label text drawn in COLOUR.
