@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots to look at, not a test: the menu with its "World table" link and the World
-# table window, empty and with a board and the player's runs, at scale factors 1, 1.25, 1.5
-# and 2, in English, German and Polish, on X11 (Xvfb) and on Wayland (weston nested in it,
+# table window, empty, with a board and the player's runs and (X11) with the name refused
+# to a new key, at scale factors 1, 1.25, 1.5 and 2, in English, German and Polish, on X11 (Xvfb) and on Wayland (weston nested in it,
 # its output as weston drew it). Against two real servers on loopback: one empty, one with
 # the runs of a player who played two games.
 #   MORVANE_BIN=build/morvane E2E_ARTIFACTS=build/e2e-failures \
@@ -102,6 +102,15 @@ x11_shots() {
     wait_for 10 "the World table window" other_window
     sleep 2
     x11_window_shot "$WORLD_WINDOW" "$name-world-board"
+    stop_process "$MORVANE_PID"
+    # A new key asking for the player's name: the server refuses it, the window says why.
+    with_game "$FULL_URL" "$E2E_WORK/other-player-$RANDOM"
+    wait_for 10 "the menu" eval 'MENU=$(xdotool search --all --onlyvisible --pid "$MORVANE_PID" 2>/dev/null | head -n 1); [ -n "$MENU" ]'
+    sleep 1
+    click_in "$MENU" "$(scaled 440)" "$(scaled 270)"
+    wait_for 10 "the World table window" other_window
+    sleep 2
+    x11_window_shot "$WORLD_WINDOW" "$name-world-name-taken"
     stop_process "$MORVANE_PID"
     MORVANE_PID=""
 }
