@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots to look at, not a test: the menu with its "World table" link and the World
 # table window, empty, with a board and the player's runs and (X11) with the name refused
-# to a new key, at scale factors 1, 1.25, 1.5 and 2, in English, German and Polish, on X11 (Xvfb) and on Wayland (weston nested in it,
-# its output as weston drew it). Against two real servers on loopback: one empty, one with
-# the runs of a player who played two games.
+# to a new key, at scale factors 1, 1.25, 1.5 and 2, in English, German and Polish, on X11
+# (Xvfb) and on Wayland (weston nested in it, its output as weston drew it). Against two real
+# servers on loopback: one empty, one with the runs of a player who played two games.
 #   MORVANE_BIN=build/morvane E2E_ARTIFACTS=build/e2e-failures \
 #       bash tests/e2e/world_table_shots.sh [OUT_DIR (build/world-table-shots)] [x11|wayland|both]
 # shellcheck source=lib/all.sh
@@ -66,6 +66,16 @@ x11_window_shot() {
     convert "$E2E_WORK/root.png" -crop "${w}x${h}+${x}+${y}" +repage "$OUT/$2.png"
 }
 
+# The game's first visible window is its menu; sets MENU.
+game_menu_shown() {
+    MENU=$(xdotool search --all --onlyvisible --pid "$MORVANE_PID" 2>/dev/null | head -n 1)
+    [ -n "$MENU" ]
+}
+
+weston_shows_windows() {
+    [ "$(wayland_windows | wc -l)" -ge "$1" ]
+}
+
 # The game's visible top-level windows other than the menu, the newest last.
 other_window() {
     WORLD_WINDOW=$(xdotool search --all --onlyvisible --pid "$MORVANE_PID" 2>/dev/null |
@@ -87,7 +97,7 @@ x11_shots() {
     step "X11 at $SCALE in $LANG_CODE"
     start_servers
     with_game "$EMPTY_URL" "$E2E_WORK/empty-player-data"
-    wait_for 10 "the menu" eval 'MENU=$(xdotool search --all --onlyvisible --pid "$MORVANE_PID" 2>/dev/null | head -n 1); [ -n "$MENU" ]'
+    wait_for 10 "the menu" game_menu_shown
     sleep 1
     x11_window_shot "$MENU" "$name-menu"
     click_in "$MENU" "$(scaled 440)" "$(scaled 270)"
@@ -96,7 +106,7 @@ x11_shots() {
     x11_window_shot "$WORLD_WINDOW" "$name-world-empty"
     stop_process "$MORVANE_PID"
     with_game "$FULL_URL" "$E2E_WORK/player-data"
-    wait_for 10 "the menu" eval 'MENU=$(xdotool search --all --onlyvisible --pid "$MORVANE_PID" 2>/dev/null | head -n 1); [ -n "$MENU" ]'
+    wait_for 10 "the menu" game_menu_shown
     sleep 1
     click_in "$MENU" "$(scaled 440)" "$(scaled 270)"
     wait_for 10 "the World table window" other_window
@@ -105,7 +115,7 @@ x11_shots() {
     stop_process "$MORVANE_PID"
     # A new key asking for the player's name: the server refuses it, the window says why.
     with_game "$FULL_URL" "$E2E_WORK/other-player-$RANDOM"
-    wait_for 10 "the menu" eval 'MENU=$(xdotool search --all --onlyvisible --pid "$MORVANE_PID" 2>/dev/null | head -n 1); [ -n "$MENU" ]'
+    wait_for 10 "the menu" game_menu_shown
     sleep 1
     click_in "$MENU" "$(scaled 440)" "$(scaled 270)"
     wait_for 10 "the World table window" other_window
@@ -122,13 +132,13 @@ wayland_output_shot() {
 
 # Opens the World table from the menu, found white on weston's output.
 wayland_open_world_table() {
-    wait_for 15 "a window of the game on weston" eval '[ -n "$(wayland_windows)" ]'
+    wait_for 15 "a window of the game on weston" weston_shows_windows 1
     wait_for 20 "the white menu on weston's output" \
         find_on_weston "$WHITE" "$(scaled $MENU_WIDTH)" "$(scaled $MENU_HEIGHT)" menu
     sleep 1
     wayland_output_shot "$1-menu"
     xdotool mousemove $((FOUND_X + $(scaled 440))) $((FOUND_Y + $(scaled 270))) click 1
-    wait_for 10 "the World table window" eval '[ "$(wayland_windows | wc -l)" -ge 2 ]'
+    wait_for 10 "the World table window" weston_shows_windows 2
     sleep 2.5
 }
 
