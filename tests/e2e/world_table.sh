@@ -79,6 +79,7 @@ until start_resting_game; do
 done
 wait_for 5 "the game's start to reach the server" world_tickets_started "$GAMES"
 stop_world_server
+step "the game lost with the server away: its run in the outbox before the message"
 leave_right
 lost_game_seen
 RUN_FILES=("$XDG_DATA_HOME"/morvane/outbox/*.run)
