@@ -13,7 +13,13 @@
 
 namespace {
 const QChar kEscape(0x1b);
-constexpr int kNameWidth = 150;
+// The grids' last pixel row and column in the .ui (x + width - 1, y + height - 1) are multiples
+// of 4: at scale factors 1.25 and 1.5 their frame's far edges then fall on whole device pixels,
+// where the viewport does not paint over them.
+constexpr int kNameWidth = 140;
+// Room for the longest header of the seconds column ("Sekunden") with its margins, also at
+// fractional scale factors, where text comes out a little wider.
+constexpr int kSecondsWidth = 66;
 constexpr int kDateWidth = 112;
 constexpr int kStateWidth = 170;
 // The player's own entry on a board.
@@ -53,6 +59,8 @@ void TWorldTableForm::FormCreate(TObject *) {
     ui->NameEdit->setText(online.Player);
     ui->TakePartBox->setChecked(online.TakePart);
     ui->BoardGrid->SetColumnWidth(1, kNameWidth);
+    ui->BoardGrid->SetColumnWidth(2, kSecondsWidth);
+    ui->RunsGrid->SetColumnWidth(0, kSecondsWidth);
     ui->RunsGrid->SetColumnWidth(2, kDateWidth);
     ui->RunsGrid->SetColumnWidth(3, kStateWidth);
     showStatus();

@@ -2,8 +2,9 @@
 // platform, brings a game up to N balls through the game's own classes, runs the event
 // loop for S seconds and prints what that cost, as one line last:
 //   balls=N seconds=S ticks=T ideal=I tick_ratio=T/I cpu_per_s=C frames_per_s=F rss_mb=M
-// With --menu it measures the menu window at rest instead. With --latency it moves the
-// pointer about a thousand times a second through the X server and times how long each
+// With --menu it measures the menu window at rest instead (with --world-away, taking part in
+// the world table of a server that is away: a loopback port nothing listens on). With --latency it
+// moves the pointer about a thousand times a second through the X server and times how long each
 // move takes to show the marker at the new place:
 //   balls=N moves=M latency_p50_ms= latency_p90_ms= latency_p99_ms= cpu_per_s=
 // With --resim it records a game of N balls in virtual time and times its re-simulation
@@ -37,6 +38,7 @@
 #include "Resimulation.h"
 #include "StartupProbe.h"
 #include "WaveFile.h"
+#include "WorldTable.h"
 #include "uMain.h"
 #include "uMenue.h"
 
@@ -45,6 +47,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -76,6 +79,7 @@ struct Options {
     bool god = false;
     bool colours = false;
     bool menu = false;
+    bool worldAway = false;
     bool latency = false;
     bool resim = false;
     bool size = false;
@@ -99,6 +103,8 @@ Options parseOptions() {
     const QCommandLineOption god("god", "God mode on: nothing ends the game.");
     const QCommandLineOption colours("colours", "Random colours on.");
     const QCommandLineOption menu("menu", "Measure the menu window at rest instead.");
+    const QCommandLineOption worldAway(
+        "world-away", "Take part in the world table of a server that is away (--menu).");
     const QCommandLineOption latency(
         "latency", "Time how long the marker takes to follow the moving pointer (X11; god mode).");
     const QCommandLineOption resim("resim",
@@ -122,8 +128,8 @@ Options parseOptions() {
         "empty-lock, dead-lock, live-lock or damaged-empty-lock; or, taking part in the world "
         "table, world-away (nothing listens) or world-silent (it never answers).",
         "CASE");
-    parser.addOptions({balls, seconds, god, colours, menu, latency, sound, soundLatency, monitor,
-                       startup, runs, program, lossPause, resim, size, recording});
+    parser.addOptions({balls, seconds, god, colours, menu, worldAway, latency, sound, soundLatency,
+                       monitor, startup, runs, program, lossPause, resim, size, recording});
     parser.addPositionalArgument("arguments", "The program's arguments (--startup), after --.");
     parser.process(*qApp);
 
@@ -134,6 +140,7 @@ Options parseOptions() {
     o.god = parser.isSet(god);
     o.colours = parser.isSet(colours);
     o.menu = parser.isSet(menu);
+    o.worldAway = parser.isSet(worldAway);
     o.latency = parser.isSet(latency);
     o.sound = parser.isSet(sound);
     o.soundLatency = parser.isSet(soundLatency);
@@ -563,13 +570,22 @@ int measureMenu(const Options &o) {
         openSound();
         Sound.Play(Effect::NewBestTime);
     }
+    // As the program does at its start: the table is asked for its name and a ticket, and
+    // finds nothing listening; its retries are what is measured.
+    if (o.worldAway) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const QString away = QString("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        WorldTable().Start(away, "Bench");
+    }
     Application.CreateForm(Form2);
     Form2->show();
     waitUntilExposed(Form2);
     const Costs costs = measure(o, Form2);
-    std::printf("menu seconds=%g cpu_per_s=%.4f frames_per_s=%.1f rss_mb=%.1f%s\n", o.seconds,
+    std::printf("menu seconds=%g cpu_per_s=%.4f frames_per_s=%.1f rss_mb=%.1f%s%s\n", o.seconds,
                 costs.cpuPerSecond(), costs.framesPerSecond(), ResidentMegabytes(),
-                o.sound ? " sound=on" : "");
+                o.sound ? " sound=on" : "", o.worldAway ? " world=away" : "");
     return 0;
 }
 } // namespace

@@ -269,6 +269,10 @@ void TWorldTable::registerName() {
         } else if (error.Code == "key-deleted") {
             replaceKey();
             return;
+        } else if (error.Code == "name-taken") {
+            // The server's messages are English; this reason the game can tell in the
+            // player's language.
+            nameProblem_ = tr("another player has this name");
         } else if (answer.Status >= 400 && !error.Code.isEmpty()) {
             nameProblem_ = error.Message.isEmpty() ? error.Code : error.Message;
         } else {

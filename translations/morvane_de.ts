@@ -213,6 +213,10 @@ und weg von den springenden Quadraten. Siehe morvane(6).</translation>
         <translation>Der Name wird abgelehnt: %1</translation>
     </message>
     <message>
+        <source>another player has this name</source>
+        <translation>ein anderer Spieler hat diesen Namen</translation>
+    </message>
+    <message>
         <source>The world table does not answer; results wait and go later.</source>
         <translation>Die Weltrangliste antwortet nicht; Ergebnisse warten und gehen später hinaus.</translation>
     </message>

@@ -213,6 +213,10 @@ y lejos de los cuadrados que rebotan. Véase morvane(6).</translation>
         <translation>El nombre es rechazado: %1</translation>
     </message>
     <message>
+        <source>another player has this name</source>
+        <translation>otro jugador tiene este nombre</translation>
+    </message>
+    <message>
         <source>The world table does not answer; results wait and go later.</source>
         <translation>La clasificación mundial no responde; los resultados esperan y se enviarán más tarde.</translation>
     </message>

@@ -213,6 +213,10 @@ et loin des carrés qui rebondissent. Voir morvane(6).</translation>
         <translation>Le nom est refusé : %1</translation>
     </message>
     <message>
+        <source>another player has this name</source>
+        <translation>un autre joueur a ce nom</translation>
+    </message>
+    <message>
         <source>The world table does not answer; results wait and go later.</source>
         <translation>Le classement mondial ne répond pas ; les résultats attendent et partiront plus tard.</translation>
     </message>

@@ -213,6 +213,10 @@ e lontano dai quadrati che rimbalzano. Vedi morvane(6).</translation>
         <translation>Il nome è rifiutato: %1</translation>
     </message>
     <message>
+        <source>another player has this name</source>
+        <translation>un altro giocatore ha questo nome</translation>
+    </message>
+    <message>
         <source>The world table does not answer; results wait and go later.</source>
         <translation>La classifica mondiale non risponde; i risultati aspettano e partiranno più tardi.</translation>
     </message>

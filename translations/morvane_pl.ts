@@ -214,6 +214,10 @@ i z dala od odbijających się kwadratów. Zobacz morvane(6).</translation>
         <translation>Nazwa została odrzucona: %1</translation>
     </message>
     <message>
+        <source>another player has this name</source>
+        <translation>inny gracz ma tę nazwę</translation>
+    </message>
+    <message>
         <source>The world table does not answer; results wait and go later.</source>
         <translation>Światowy ranking nie odpowiada; wyniki czekają i zostaną wysłane później.</translation>
     </message>

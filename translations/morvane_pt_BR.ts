@@ -213,6 +213,10 @@ e longe dos quadrados que quicam. Veja morvane(6).</translation>
         <translation>O nome foi recusado: %1</translation>
     </message>
     <message>
+        <source>another player has this name</source>
+        <translation>outro jogador tem este nome</translation>
+    </message>
+    <message>
         <source>The world table does not answer; results wait and go later.</source>
         <translation>O placar mundial não responde; os resultados esperam e serão enviados depois.</translation>
     </message>

@@ -4,7 +4,8 @@
 # message box, a second game left with the mouse button held down (weston tells of the leave
 # only at the release; the message must come before), and "Exit" with code 0. Wayland windows
 # cannot place themselves; the game neither fails nor warns for it: its standard error stays
-# empty.
+# empty. The game takes part in the world table of the real server on loopback: the first
+# game lost reaches the server's board with its caption's seconds.
 # shellcheck source=lib/all.sh
 source "$(dirname "$0")/lib/all.sh"
 e2e_begin wayland 100
@@ -89,6 +90,7 @@ marker_on_weston() {
 first_second() {
     open_playground_on_weston
 
+    wait_for 15 "a ticket for the game from the world table" world_ticket_waiting
     step "a click starts the game; the clock shows in the caption"
     start_game $REST_X $REST_Y
     wait_for 6 "the first clock tick" caught_or_clock_ticked
@@ -149,7 +151,9 @@ balls_drawn() {
     [ "$(square_outlines "$SHOT" | wc -l)" -gt 0 ]
 }
 
-start_morvane
+PLAYER="Zoë O'Neil & Co"
+start_world_server "$E2E_WORK/world.sqlite"
+start_morvane --server "$WORLD_URL" --player "$PLAYER"
 step "the menu is shown"
 wait_for 10 "the menu window" wayland_window_titled "$MENU_CAPTION"
 MENU_TOPLEVEL=$FOUND_TOPLEVEL
@@ -174,6 +178,9 @@ log "message shown with the caption \"$lost_caption\""
 step "Return dismisses the message; the playground closes and the menu is back"
 dismiss_loss_message
 wait_menu_shown
+step "the game reaches the world table's board with the seconds of its caption"
+[[ $lost_caption =~ $GAME_CAPTION_PATTERN ]]
+expect_on_board "$PLAYER" "${BASH_REMATCH[1]}"
 
 for attempt in 1 2 3 4 5 6; do
     press_in_a_game && break

@@ -21,3 +21,5 @@ source "$E2E_LIB_DIR/wayland.sh"
 source "$E2E_LIB_DIR/sound.sh"
 # shellcheck source=lib/accessibility.sh
 source "$E2E_LIB_DIR/accessibility.sh"
+# shellcheck source=lib/world_server.sh
+source "$E2E_LIB_DIR/world_server.sh"

@@ -10,8 +10,8 @@
 # and when it destroys them.
 
 WESTON_SOCKET=morvane-e2e
-WESTON_WIDTH=1000
-WESTON_HEIGHT=720
+WESTON_WIDTH=${WESTON_WIDTH:-1000}
+WESTON_HEIGHT=${WESTON_HEIGHT:-720}
 # The colour of weston's background (weston.ini).
 WESTON_BACKGROUND='#204080'
 
