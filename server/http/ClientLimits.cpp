@@ -109,13 +109,33 @@ bool ClientLimits::Take(std::unordered_map<std::string, Bucket> &buckets, const 
     return false;
 }
 
-std::optional<ApiResponse> ClientLimits::Check(const ApiRequest &request) {
+std::optional<std::pair<bool, std::string>> ClientLimits::Counted(const ApiRequest &request) const {
     if (request.method != "POST") return std::nullopt;
     const std::string path = request.target.substr(0, request.target.find('?'));
     const bool registration = path == "/v1/players";
     if (!registration && path != "/v1/tickets") return std::nullopt;
-    const std::string key = ClientKey(ClientAddress(request, trusted_));
+    std::string key = ClientKey(ClientAddress(request, trusted_));
     if (key.empty()) return std::nullopt;
+    return std::pair{registration, std::move(key)};
+}
+
+void ClientLimits::Answered(const ApiRequest &request, int status) {
+    if (status == 201 || status == 429) return; // a row made, or nothing taken
+    const auto counted = Counted(request);
+    if (!counted) return;
+    const auto &[registration, key] = *counted;
+    std::lock_guard lock(mutex_);
+    auto &buckets = registration ? registrations_ : tickets_;
+    const auto it = buckets.find(key);
+    if (it == buckets.end()) return;
+    const Rate &rate = registration ? registrations : tickets;
+    it->second.tokens = std::min(rate.burst, it->second.tokens + 1);
+}
+
+std::optional<ApiResponse> ClientLimits::Check(const ApiRequest &request) {
+    const auto counted = Counted(request);
+    if (!counted) return std::nullopt;
+    const auto &[registration, key] = *counted;
     int retryAfter = 0;
     {
         std::lock_guard lock(mutex_);

@@ -38,6 +38,9 @@ class ClientLimits {
 
     // A 429 for a request over its client's limit; nothing for any other request.
     std::optional<ApiResponse> Check(const ApiRequest &request);
+    // What a request taken by Check cost is given back when its answer made no row: a game
+    // that registers its name again at every start, or a refused ticket, uses up nothing.
+    void Answered(const ApiRequest &request, int status);
     std::size_t Clients() const;
 
   private:
@@ -47,6 +50,8 @@ class ClientLimits {
     };
     bool Take(std::unordered_map<std::string, Bucket> &buckets, const Rate &rate,
               const std::string &key, std::int64_t nowMs, int &retryAfterSeconds);
+    // The buckets a request is counted in, with its client's key; nothing when it is none.
+    std::optional<std::pair<bool, std::string>> Counted(const ApiRequest &request) const;
 
     Clock clock_;
     std::vector<boost::asio::ip::address> trusted_;

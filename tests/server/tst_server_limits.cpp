@@ -16,6 +16,8 @@ class LimitsTest : public QObject {
     void trustedProxies_data();
     void trustedProxies();
     void burstThenRefill();
+    void onlyAnswersThatMakeARowCost_data();
+    void onlyAnswersThatMakeARowCost();
     void onlyRegistrationsAndTickets();
     void boundedMemory();
 };
@@ -167,6 +169,44 @@ void LimitsTest::burstThenRefill() {
     clock.Advance(360 * 1000);
     QVERIFY(allowed("198.51.100.1", "/v1/players"));
     QVERIFY(!allowed("198.51.100.1", "/v1/players"));
+}
+
+// A game registers its name again at every start and gets "this key has a name already":
+// eleven starts an hour must not lock its player out. Only an answer that made a row costs.
+void LimitsTest::onlyAnswersThatMakeARowCost_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("costs");
+    QTest::newRow("a name registered") << "/v1/players" << 201 << true;
+    QTest::newRow("the key has its name already") << "/v1/players" << 409 << false;
+    QTest::newRow("a name refused") << "/v1/players" << 422 << false;
+    QTest::newRow("a bad signature") << "/v1/players" << 401 << false;
+    QTest::newRow("a ticket issued") << "/v1/tickets" << 201 << true;
+    QTest::newRow("the database away") << "/v1/tickets" << 503 << false;
+}
+
+void LimitsTest::onlyAnswersThatMakeARowCost() {
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(bool, costs);
+    TestClock clock;
+    ClientLimits limits(clock.clock(), {});
+    const ApiRequest request = From("192.0.2.9", "", target.toStdString());
+    const int burst = int(target == "/v1/players" ? ClientLimits::registrations.burst
+                                                  : ClientLimits::tickets.burst);
+    // Ten times the burst, each answered so: refused after the burst only if each one costs.
+    int allowed = 0;
+    for (int i = 0; i < 10 * burst; ++i) {
+        if (limits.Check(request)) continue;
+        ++allowed;
+        limits.Answered(request, status);
+    }
+    QCOMPARE(allowed, costs ? burst : 10 * burst);
+    // A refusal itself gives nothing back.
+    if (costs) {
+        limits.Answered(request, 429);
+        QVERIFY(limits.Check(request));
+    }
 }
 
 void LimitsTest::onlyRegistrationsAndTickets() {
