@@ -29,7 +29,7 @@ ApiResponse Front::Handle(const ApiRequest &request) {
         response = *refusal;
     } else {
         response = api_.Handle(request);
-        limits_.Answered(request, response.status);
+        limits_.Answered(request, response);
     }
     Note(request.method, route, response.status, std::chrono::steady_clock::now() - started);
     return response;

@@ -1,5 +1,8 @@
 #include "ClientLimits.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <cmath>
 
@@ -119,17 +122,17 @@ std::optional<std::pair<bool, std::string>> ClientLimits::Counted(const ApiReque
     return std::pair{registration, std::move(key)};
 }
 
-void ClientLimits::Answered(const ApiRequest &request, int status) {
-    if (status == 201 || status == 429) return; // a row made, or nothing taken
+void ClientLimits::Answered(const ApiRequest &request, const ApiResponse &response) {
+    if (response.status != 409) return;
     const auto counted = Counted(request);
-    if (!counted) return;
-    const auto &[registration, key] = *counted;
+    if (!counted || !counted->first) return;
+    const QJsonObject body =
+        QJsonDocument::fromJson(QByteArray::fromStdString(response.body)).object();
+    if (body.value("error").toObject().value("code").toString() != "key-has-name") return;
     std::lock_guard lock(mutex_);
-    auto &buckets = registration ? registrations_ : tickets_;
-    const auto it = buckets.find(key);
-    if (it == buckets.end()) return;
-    const Rate &rate = registration ? registrations : tickets;
-    it->second.tokens = std::min(rate.burst, it->second.tokens + 1);
+    const auto it = registrations_.find(counted->second);
+    if (it == registrations_.end()) return;
+    it->second.tokens = std::min(registrations.burst, it->second.tokens + 1);
 }
 
 std::optional<ApiResponse> ClientLimits::Check(const ApiRequest &request) {

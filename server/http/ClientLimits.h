@@ -38,9 +38,9 @@ class ClientLimits {
 
     // A 429 for a request over its client's limit; nothing for any other request.
     std::optional<ApiResponse> Check(const ApiRequest &request);
-    // What a request taken by Check cost is given back when its answer made no row: a game
-    // that registers its name again at every start, or a refused ticket, uses up nothing.
-    void Answered(const ApiRequest &request, int status);
+    // A game registers its name again at every start and is told its key has a name
+    // already: that answer gives back what Check took, so restarts never lock a player out.
+    void Answered(const ApiRequest &request, const ApiResponse &response);
     std::size_t Clients() const;
 
   private:

@@ -172,26 +172,31 @@ void LimitsTest::burstThenRefill() {
 }
 
 // A game registers its name again at every start and gets "this key has a name already":
-// eleven starts an hour must not lock its player out. Only an answer that made a row costs.
+// eleven starts an hour must not lock its player out. Every other answer costs as before.
 void LimitsTest::onlyAnswersThatMakeARowCost_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("costs");
-    QTest::newRow("a name registered") << "/v1/players" << 201 << true;
-    QTest::newRow("the key has its name already") << "/v1/players" << 409 << false;
-    QTest::newRow("a name refused") << "/v1/players" << 422 << false;
-    QTest::newRow("a bad signature") << "/v1/players" << 401 << false;
-    QTest::newRow("a ticket issued") << "/v1/tickets" << 201 << true;
-    QTest::newRow("the database away") << "/v1/tickets" << 503 << false;
+    QTest::newRow("a name registered") << "/v1/players" << 201 << "" << true;
+    QTest::newRow("the key has its name already")
+        << "/v1/players" << 409 << "key-has-name" << false;
+    QTest::newRow("a name taken") << "/v1/players" << 409 << "name-taken" << true;
+    QTest::newRow("a name refused") << "/v1/players" << 422 << "bad-name" << true;
+    QTest::newRow("a bad signature") << "/v1/players" << 401 << "bad-signature" << true;
+    QTest::newRow("a ticket refused") << "/v1/tickets" << 409 << "key-has-name" << true;
 }
 
 void LimitsTest::onlyAnswersThatMakeARowCost() {
     QFETCH(QString, target);
     QFETCH(int, status);
+    QFETCH(QString, code);
     QFETCH(bool, costs);
     TestClock clock;
     ClientLimits limits(clock.clock(), {});
     const ApiRequest request = From("192.0.2.9", "", target.toStdString());
+    ApiResponse answer = ErrorResponse(status, code.toStdString(), "as sent");
+    if (code.isEmpty()) answer = ApiResponse{status};
     const int burst = int(target == "/v1/players" ? ClientLimits::registrations.burst
                                                   : ClientLimits::tickets.burst);
     // Ten times the burst, each answered so: refused after the burst only if each one costs.
@@ -199,14 +204,9 @@ void LimitsTest::onlyAnswersThatMakeARowCost() {
     for (int i = 0; i < 10 * burst; ++i) {
         if (limits.Check(request)) continue;
         ++allowed;
-        limits.Answered(request, status);
+        limits.Answered(request, answer);
     }
     QCOMPARE(allowed, costs ? burst : 10 * burst);
-    // A refusal itself gives nothing back.
-    if (costs) {
-        limits.Answered(request, 429);
-        QVERIFY(limits.Check(request));
-    }
 }
 
 void LimitsTest::onlyRegistrationsAndTickets() {
