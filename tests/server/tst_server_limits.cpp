@@ -196,7 +196,10 @@ void LimitsTest::onlyAnswersThatMakeARowCost() {
     ClientLimits limits(clock.clock(), {});
     const ApiRequest request = From("192.0.2.9", "", target.toStdString());
     ApiResponse answer = ErrorResponse(status, code.toStdString(), "as sent");
-    if (code.isEmpty()) answer = ApiResponse{status};
+    if (code.isEmpty()) {
+        answer = ApiResponse();
+        answer.status = status;
+    }
     const int burst = int(target == "/v1/players" ? ClientLimits::registrations.burst
                                                   : ClientLimits::tickets.burst);
     // Ten times the burst, each answered so: refused after the burst only if each one costs.
