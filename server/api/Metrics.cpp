@@ -1,21 +1,11 @@
 #include "Metrics.h"
 
+#include "RequestTarget.h"
+
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Segments(const std::string &path) {
-    std::vector<std::string> segments;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        segments.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return segments;
-}
 
 std::string Number(double value) {
     char text[64];
@@ -31,7 +21,7 @@ std::string RouteOf(const std::string &target) {
          {"/", "/healthz", "/metrics", "/v1/players", "/v1/players/me", "/v1/players/me/runs",
           "/v1/tickets", "/v1/runs", "/v1/boards/all", "/v1/boards/week", "/v1/boards/day"})
         if (path == fixed) return path;
-    const auto segments = Segments(path);
+    const auto segments = PathSegments(path);
     if (segments.size() >= 3 && segments[0] == "v1") {
         if (segments.size() == 3 && segments[1] == "runs") return "/v1/runs/{run}";
         if (segments.size() == 3 && segments[1] == "replays") return "/v1/replays/{run}";
