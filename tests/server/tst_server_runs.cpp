@@ -169,8 +169,8 @@ void RunsTest::rules_data() {
                                   << "another seed";
     v = verified;
     v.rules = "morvane-2";
-    QTest::newRow("the rules after god mode switched off outside")
-        << facts << v << 1 << "board" << "";
+    QTest::newRow("the rules after god mode switched off outside") << facts << v << 1 << "board"
+                                                                   << "";
     v = verified;
     v.rules = "morvane-0";
     QTest::newRow("other rules") << facts << v << 1 << "refused"
