@@ -1,4 +1,5 @@
 #include "ServerTestSupport.h"
+#include "TlsProxy.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <unistd.h>
+#include <memory>
 
 // The real server behind Debian's nginx, configured from the example site the package ships,
 // over HTTPS with a certificate authority of the test's own; curl as the client. All on
@@ -42,7 +43,8 @@ class TlsTest : public QObject {
     QTemporaryDir folder_;
     QString dir_;
     int serverPort_ = 0, httpsPort_ = 0, httpPort_ = 0;
-    QProcess server_, nginx_;
+    QProcess server_;
+    std::unique_ptr<TlsProxy> proxy_;
 };
 
 namespace {
@@ -108,102 +110,35 @@ void TlsTest::initTestCase() {
         if (Tool(tool).isEmpty())
             QSKIP(qPrintable(QString("%1 is not installed (./dev installs it)").arg(tool)));
     QVERIFY(folder_.isValid());
-    dir_ = folder_.path();
-    // nginx's workers run as nobody when the test is root: they read nothing of ours but
-    // need to pass through the folder to their temporary files.
-    QVERIFY(QFile::setPermissions(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ExeGroup | QFile::ExeOther));
-
-    // The authority, and the server's certificate it signs, for localhost and 127.0.0.1.
-    const QString openssl = Tool("openssl");
-    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    Result made =
-        Run(openssl, QStringList{"req", "-x509"} + ec +
-                         QStringList{"-keyout", dir_ + "/ca.key", "-out", dir_ + "/ca.pem", "-days",
-                                     "2", "-subj", "/CN=Morvane test authority"});
-    QVERIFY2(made.status == 0, made.err.constData());
-    made = Run(openssl, QStringList{"req"} + ec +
-                            QStringList{"-keyout", dir_ + "/server.key", "-out",
-                                        dir_ + "/server.csr", "-subj", "/CN=localhost"});
-    QVERIFY2(made.status == 0, made.err.constData());
-    {
-        QFile extensions(dir_ + "/server.ext");
-        QVERIFY(extensions.open(QIODevice::WriteOnly));
-        extensions.write("subjectAltName = DNS:localhost, IP:127.0.0.1\n"
-                         "basicConstraints = CA:FALSE\n"
-                         "extendedKeyUsage = serverAuth\n");
-    }
-    made = Run(openssl, {"x509", "-req", "-in", dir_ + "/server.csr", "-CA", dir_ + "/ca.pem",
-                         "-CAkey", dir_ + "/ca.key", "-CAcreateserial", "-out",
-                         dir_ + "/server.pem", "-days", "2", "-extfile", dir_ + "/server.ext"});
-    QVERIFY2(made.status == 0, made.err.constData());
-
     serverPort_ = FreeLoopbackPort();
-    httpsPort_ = FreeLoopbackPort();
-    httpPort_ = FreeLoopbackPort();
-    QVERIFY(serverPort_ != httpsPort_ && httpsPort_ != httpPort_ && serverPort_ != httpPort_);
-
-    // The example site with this test's ports, names and files; only IPv4 loopback.
-    QFile site(MORVANE_NGINX_SITE);
-    QVERIFY(site.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(site.readAll());
-    const auto replace = [&](const QString &from, const QString &to) {
-        QVERIFY2(text.contains(from), qPrintable(from));
-        text.replace(from, to);
-    };
-    replace("server 127.0.0.1:8470;", QString("server 127.0.0.1:%1;").arg(serverPort_));
-    replace("listen 80;", QString("listen 127.0.0.1:%1;").arg(httpPort_));
-    replace("listen 443 ssl", QString("listen 127.0.0.1:%1 ssl").arg(httpsPort_));
-    replace("table.example.org;", "localhost;");
-    replace("/etc/ssl/certs/table.example.org.pem", dir_ + "/server.pem");
-    replace("/etc/ssl/private/table.example.org.key", dir_ + "/server.key");
-    // The proxy reaches the server from an address of its own, the one the server trusts.
-    replace("proxy_pass http://morvane_server;",
-            "proxy_pass http://morvane_server;\n        proxy_bind 127.0.0.2;");
-    QStringList lines = text.split('\n');
-    lines.removeIf([](const QString &line) { return line.contains("[::]"); });
-    QFile config(dir_ + "/nginx.conf");
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QString("worker_processes 1;\n"
-                         "pid %1/nginx.pid;\n"
-                         "error_log %1/error.log warn;\n"
-                         "events { worker_connections 64; }\n"
-                         "http {\n"
-                         "access_log off;\n"
-                         "client_body_temp_path %1/body;\n"
-                         "proxy_temp_path %1/proxy;\n"
-                         "fastcgi_temp_path %1/fastcgi;\n"
-                         "uwsgi_temp_path %1/uwsgi;\n"
-                         "scgi_temp_path %1/scgi;\n"
-                         "%2\n"
-                         "}\n")
-                     .arg(dir_, lines.join('\n'))
-                     .toUtf8());
-    config.close();
-
     QVERIFY2(StartAndWait(server_, MORVANE_SERVER,
                           {"--listen", QString("127.0.0.1:%1").arg(serverPort_), "--database",
-                           "sqlite:" + dir_ + "/table.sqlite", "--verifiers", "0",
+                           "sqlite:" + folder_.path() + "/table.sqlite", "--verifiers", "0",
                            "--trusted-proxy", "127.0.0.2"},
                           Direct("/healthz"), {}),
              "the server did not start");
-    QVERIFY2(StartAndWait(nginx_, Tool("nginx"),
-                          {"-p", dir_, "-e", dir_ + "/error.log", "-c", dir_ + "/nginx.conf", "-g",
-                           "daemon off;"},
-                          Https("/healthz"), {"--cacert", dir_ + "/ca.pem"}),
-             "nginx did not start (see its error.log)");
+    proxy_ = std::make_unique<TlsProxy>(serverPort_);
+    QString why;
+    QVERIFY2(proxy_->Start(why), qPrintable(why));
+    // The proxy's files: its authority's ca.pem among them.
+    dir_ = proxy_->Folder();
+    httpsPort_ = proxy_->HttpsPort();
+    httpPort_ = proxy_->HttpPort();
+    QVERIFY2(Curl({"--cacert", dir_ + "/ca.pem"}, {Https("/healthz")}) == QStringList{"200"},
+             "nginx does not pass /healthz on (see its error.log)");
 }
 
 void TlsTest::cleanupTestCase() {
-    for (QProcess *process : {&nginx_, &server_}) {
-        if (process->state() == QProcess::NotRunning) continue;
-        process->terminate();
-        if (!process->waitForFinished(10000)) process->kill();
-        process->waitForFinished(5000);
+    if (proxy_) {
+        proxy_->Stop();
+        if (const QByteArray log = proxy_->ErrorLog(); !log.isEmpty())
+            qInfo("nginx: %s", log.constData());
     }
-    QFile log(dir_ + "/error.log");
-    if (log.open(QIODevice::ReadOnly) && log.size() > 0)
-        qInfo("nginx: %s", log.readAll().constData());
+    if (server_.state() != QProcess::NotRunning) {
+        server_.terminate();
+        if (!server_.waitForFinished(10000)) server_.kill();
+        server_.waitForFinished(5000);
+    }
 }
 
 void TlsTest::onlyThroughTheAuthority() {
