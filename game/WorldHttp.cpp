@@ -46,6 +46,13 @@ TWorldHttp::~TWorldHttp() {
 }
 
 void TWorldHttp::SetServer(const QUrl &base, const QString &authorityFile) {
+    // The manager keeps its connections open for the next request to the same host and port,
+    // whatever authority it asks for: one made under the old authority would still be used.
+    if (manager_ && (base != base_ || authorityFile != authorityFile_)) {
+        AbortAll();
+        manager_->deleteLater();
+        manager_ = nullptr;
+    }
     base_ = base;
     authorityFile_ = authorityFile;
 }

@@ -10,8 +10,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <utility>
 
-WorldServer::WorldServer() = default;
+WorldServer::WorldServer(QStringList extra) : extra_(std::move(extra)) {}
 
 WorldServer::~WorldServer() {
     Stop();
@@ -27,8 +28,9 @@ bool WorldServer::Start() {
     if (port_ == 0) port_ = FreePort();
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(MORVANE_SERVER,
-                   {"--listen", QString("127.0.0.1:%1").arg(port_), "--database",
-                    "sqlite:" + folder_.path() + "/world.sqlite", "--verifiers", "1"});
+                   QStringList{"--listen", QString("127.0.0.1:%1").arg(port_), "--database",
+                               "sqlite:" + folder_.path() + "/world.sqlite", "--verifiers", "1"} +
+                       extra_);
     if (!process_.waitForStarted(10000)) return false;
     return WaitFor(
                [this] {

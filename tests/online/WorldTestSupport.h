@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
@@ -11,10 +12,10 @@ class TForm1;
 
 // The real morvane-server of this build on a free loopback port, with a SQLite database in a
 // temporary folder that outlives a stop, so that a server stopped and started again is the
-// same server.
+// same server. `extra` goes on its command line after the suite's own arguments.
 class WorldServer {
   public:
-    WorldServer();
+    explicit WorldServer(QStringList extra = {});
     ~WorldServer();
     WorldServer(const WorldServer &) = delete;
     WorldServer &operator=(const WorldServer &) = delete;
@@ -28,6 +29,7 @@ class WorldServer {
   private:
     QTemporaryDir folder_;
     QProcess process_;
+    QStringList extra_;
     int port_ = 0;
 };
 
