@@ -172,23 +172,34 @@ class TestWorldBehindTls : public StrictTest {
         QCOMPARE(worldReplay(entry->Replay).first, bytes);
     }
 
-    // The proxy's certificate not believed: nothing reaches the server, and the player is
-    // told as of any server that does not answer. Also when the setting changes while the
-    // game runs, after requests through the proxy with its authority.
+    // The proxy's certificate not believed, or its plain port: nothing reaches the server,
+    // and the player is told as of any server that does not answer. Also when the setting
+    // changes while the game runs, after requests through the proxy with its authority.
     void notWithoutItsAuthority_data() {
+        QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("authority");
         QTest::addColumn<bool>("afterTheAuthority");
+        QTest::addColumn<QString>("reason"); // on stderr
+        const QString https = proxy_->Https();
         for (const bool after : {false, true}) {
             const char *when = after ? ", after the authority" : "";
-            QTest::addRow("none%s", when) << QString() << after;
-            QTest::addRow("another authority%s", when) << other_.filePath("other.pem") << after;
+            const QString refused = "SSL handshake failed";
+            QTest::addRow("none%s", when) << https << QString() << after << refused;
+            QTest::addRow("another authority%s", when)
+                << https << other_.filePath("other.pem") << after << refused;
             QTest::addRow("a file that is not there%s", when)
-                << other_.filePath("missing.pem") << after;
+                << https << other_.filePath("missing.pem") << after << refused;
         }
+        // The site's plain port sends to HTTPS; the game follows no redirect.
+        QTest::newRow("plain HTTP")
+            << QString("http://localhost:%1").arg(proxy_->HttpPort()) << proxy_->Authority()
+            << false << QString("the server sends elsewhere");
     }
     void notWithoutItsAuthority() {
+        QFETCH(QString, server);
         QFETCH(QString, authority);
         QFETCH(bool, afterTheAuthority);
+        QFETCH(QString, reason);
         const ConfigHome config;
         if (afterTheAuthority) {
             const DataHome before;
@@ -196,11 +207,12 @@ class TestWorldBehindTls : public StrictTest {
             QVERIFY2(WaitFor(readyToPlay), qPrintable(WorldTable().Status()));
         }
         const DataHome data; // a new player, who registers first
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^morvane: the world table at " +
-                                                QRegularExpression::escape(proxy_->Https()) +
-                                                " does not answer \\(.+\\); results wait"));
-        takePart(proxy_->Https(), QString("Not Believed %1").arg(++players_), authority);
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("^morvane: the world table at " +
+                               QRegularExpression::escape(server) + " does not answer \\(" +
+                               QRegularExpression::escape(reason) + ".*\\); results wait"));
+        takePart(server, QString("Not Believed %1").arg(++players_), authority);
         const QString away("The world table does not answer; results wait and go later.");
         QVERIFY2(WaitFor([&] { return WorldTable().Status() == away; }),
                  qPrintable(WorldTable().Status()));
