@@ -167,6 +167,13 @@ class TestWorldBehindTls : public StrictTest {
         const TReplayFile replay = ParseReplay(bytes);
         QCOMPARE(replay.kind, TReplayFile::Usable);
         QCOMPARE(replay.replay.Result.Seconds, played.seconds);
+        // The game spoke HTTP/2 to the proxy, as the site offers it, bodies and all.
+        const QStringList requests = proxy_->AccessLog();
+        QVERIFY2(requests.contains("HTTP/2.0 POST /v1/runs 200"), qPrintable(requests.join('\n')));
+        const QRegularExpression download("^HTTP/2.0 GET /v1/replays/\\w+ 200$");
+        QCOMPARE(requests.filter(download).size(), 1);
+        QCOMPARE(requests.filter(QRegularExpression("^HTTP/2.0 ")), requests);
+
         // The same bytes as the server itself gives on loopback: nothing lost on the way.
         WorldTable().Configure({true, server_.Url(), name, {}});
         QCOMPARE(worldReplay(entry->Replay).first, bytes);

@@ -91,6 +91,12 @@ QString TlsProxy::Https(const QString &path) const {
     return QString("https://localhost:%1%2").arg(httpsPort_).arg(path);
 }
 
+QStringList TlsProxy::AccessLog() const {
+    QFile log(folder_.path() + "/access.log");
+    if (!log.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
 QByteArray TlsProxy::ErrorLog() const {
     QFile log(folder_.path() + "/error.log");
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
@@ -160,7 +166,8 @@ bool TlsProxy::writeConfig(QString &why) {
                          "error_log %1/error.log warn;\n"
                          "events { worker_connections 64; }\n"
                          "http {\n"
-                         "access_log off;\n"
+                         "log_format morvane \"$server_protocol $request_method $uri $status\";\n"
+                         "access_log %1/access.log morvane;\n"
                          "client_body_temp_path %1/body;\n"
                          "proxy_temp_path %1/proxy;\n"
                          "fastcgi_temp_path %1/fastcgi;\n"

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Debian's nginx in front of a server on loopback, configured from the example site the
@@ -31,6 +32,8 @@ class TlsProxy {
     // The authority's certificate (PEM), and the folder of the proxy's files.
     QString Authority() const { return folder_.path() + "/ca.pem"; }
     QString Folder() const { return folder_.path(); }
+    // The requests nginx passed on so far, a line each: "HTTP/2.0 POST /v1/runs 201".
+    QStringList AccessLog() const;
     // What nginx wrote in its error log so far.
     QByteArray ErrorLog() const;
 
