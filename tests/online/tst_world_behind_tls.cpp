@@ -109,6 +109,12 @@ class TestWorldBehindTls : public StrictTest {
         // Another authority, which signed nothing of the proxy's.
         QVERIFY(other_.isValid());
         QVERIFY2(TlsProxy::MakeAuthority(other_.path(), "other", why), qPrintable(why));
+        // The proxy's authority cut short, the rest of it garbage.
+        QFile authority(proxy_->Authority());
+        QVERIFY(authority.open(QIODevice::ReadOnly));
+        WriteFile(other_.filePath("damaged.pem"), authority.read(authority.size() / 2) +
+                                                      QByteArray(300, '\xff') +
+                                                      "\n-----END CERTIFICATE-----\n");
     }
 
     void cleanupTestCase() {
@@ -196,6 +202,8 @@ class TestWorldBehindTls : public StrictTest {
                 << https << other_.filePath("other.pem") << after << refused;
             QTest::addRow("a file that is not there%s", when)
                 << https << other_.filePath("missing.pem") << after << refused;
+            QTest::addRow("a damaged file%s", when)
+                << https << other_.filePath("damaged.pem") << after << refused;
         }
         // The site's plain port sends to HTTPS; the game follows no redirect.
         QTest::newRow("plain HTTP")
