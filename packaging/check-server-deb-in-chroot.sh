@@ -2,10 +2,11 @@
 # Installs the server's .deb into a bare Debian root of the given release (bookworm for
 # Debian 12, trixie for Debian 13) with apt-get, as an operator would, and checks it there:
 # no display server pulled in, the unit rated and parsed by that release's systemd, the
-# installed program's --version and backup. Then boots that release's systemd as PID 1 of
-# new namespaces (its own network, loopback only) on the root and runs the package's life
-# under it: started at boot, answering, a run verified by its sandboxed worker, stopped
-# cleanly, data kept over restarts, then removed, installed, upgraded and purged by dpkg.
+# package passing its lintian, the installed program's --version and backup. Then boots
+# that release's systemd as PID 1 of new namespaces (its own network, loopback only) on the
+# root and runs the package's life under it: started at boot, answering, a run verified by
+# its sandboxed worker, stopped cleanly, data kept over restarts, then removed, installed,
+# upgraded and purged by dpkg.
 # Run as root; slow (it downloads a base system and Qt), so it is no part of ./dev test.
 #   packaging/check-server-deb-in-chroot.sh RELEASE build/package/morvane-server_1.0.0_amd64.deb [root dir]
 set -euo pipefail
@@ -92,6 +93,11 @@ in_root /root/check/check-server-unit.sh verify "$unit_file" /usr/sbin/morvane-s
     fail "systemd-analyze verify"
 [ -L "$root/etc/systemd/system/multi-user.target.wants/$unit" ] ||
     fail "postinst did not enable $unit"
+
+echo "== $release's lintian"
+in_root apt-get install -y -q --no-install-recommends lintian </dev/null >/dev/null
+in_root lintian --version
+in_root lintian --fail-on error,warning /root/check/morvane-server.deb || fail "lintian"
 debian_root_unmount
 
 echo "== booting $release's systemd as PID 1 of new namespaces"
@@ -169,7 +175,11 @@ main_pid() { in_system systemctl show -P MainPID "$unit"; }
 
 echo "== started at boot"
 echo "is-enabled: $(in_system systemctl is-enabled "$unit" || true)"
-waits_for active || fail "$unit is not active after boot"
+if ! waits_for active; then
+    in_system systemctl status --no-pager "$unit" || true
+    fail "$unit is not active after boot"
+    exit 1
+fi
 echo "is-active: $(in_system systemctl is-active "$unit" || true)"
 in_system grep -E '^(Uid|Gid):' "/proc/$(main_pid)/status"
 uid=$(in_system sed -n 's/^Uid:\t\([0-9]*\).*/\1/p' "/proc/$(main_pid)/status")
