@@ -34,12 +34,18 @@ fail() {
 # shellcheck source=packaging/debian-root.sh
 . "$here/debian-root.sh"
 debian_root_make "$release" "$root"
-pid1=
+pid1='' cgroups=''
 cleanup() {
     if [ -n "$pid1" ] && [ -e "/proc/$pid1" ]; then
         kill -s RTMIN+4 "$pid1" 2>/dev/null || true
         for _ in $(seq 100); do [ -e "/proc/$pid1" ] || break; sleep 0.1; done
         kill -s KILL "$pid1" 2>/dev/null || true
+        for _ in $(seq 50); do [ -e "/proc/$pid1" ] || break; sleep 0.1; done
+    fi
+    if [ -n "$cgroups" ]; then
+        # What systemd left of its cgroups, deepest first; then the hierarchy's mount.
+        find "$cgroups/morvane-check-$$" -depth -type d -exec rmdir {} + 2>/dev/null || true
+        umount "$cgroups" && rmdir "$cgroups"
     fi
     debian_root_unmount
 }
@@ -129,8 +135,14 @@ boot='set -e
     umount -l /.host
     rmdir /.host
     exec env -i container=unshare /lib/systemd/systemd --system'
-unshare --pid --fork --mount --uts --ipc --net --cgroup sh -c "$boot" sh "$root" \
-    >"$root/root/check/boot.log" 2>&1 &
+# Its cgroups go under one of this run's own, removed at the end.
+cgroups=$(mktemp -d)
+mount -t cgroup2 cgroup2 "$cgroups"
+mkdir "$cgroups/morvane-check-$$"
+(
+    echo "$BASHPID" >"$cgroups/morvane-check-$$/cgroup.procs"
+    exec unshare --pid --fork --mount --uts --ipc --net --cgroup sh -c "$boot" sh "$root"
+) >"$root/root/check/boot.log" 2>&1 &
 unshare_pid=$!
 for _ in $(seq 100); do
     pid1=$(cat "/proc/$unshare_pid/task/$unshare_pid/children" 2>/dev/null || true)
