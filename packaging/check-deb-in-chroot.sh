@@ -12,49 +12,22 @@ release=$1
 deb=$(realpath "$2")
 root=$(realpath -m "${3:-build/deb-check/$release}")
 display=${4:-:27}
-mirror=http://deb.debian.org/debian
 menu_caption="Morvane, a little mouse-ability-game"
 
 [ "$(id -u)" -eq 0 ] || { echo "check-deb-in-chroot: run as root" >&2; exit 2; }
 [ -f "$deb" ] || { echo "check-deb-in-chroot: no package at $2" >&2; exit 2; }
-command -v debootstrap >/dev/null || apt-get install -y -q debootstrap </dev/null
-
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-    debootstrap --variant=minbase "$release" "$root" "$mirror"
-fi
-# The release's archive with its updates and security fixes, as a player's machine has it.
-rm -f "$root/etc/apt/sources.list"
-cat >"$root/etc/apt/sources.list.d/debian.sources" <<SOURCES
-Types: deb
-URIs: $mirror
-Suites: $release $release-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb
-URIs: http://deb.debian.org/debian-security
-Suites: $release-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-
-mounted=()
+# shellcheck source=packaging/debian-root.sh
+. "$(dirname "$(realpath "$0")")/debian-root.sh"
+debian_root_make "$release" "$root"
 cleanup() {
     if [ -n "${xvfb_pid:-}" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         for _ in $(seq 50); do [ -e "/proc/$xvfb_pid" ] || break; sleep 0.1; done
     fi
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[i]}" || true; done
+    debian_root_unmount
 }
 trap cleanup EXIT
-for fs in proc dev dev/pts; do
-    mountpoint -q "$root/$fs" && continue
-    case $fs in
-    proc) mount -t proc proc "$root/proc" ;;
-    *) mount --bind "/$fs" "$root/$fs" ;;
-    esac
-    mounted+=("$root/$fs")
-done
+debian_root_mount "$root"
 
 # As in a player's session: Debian keeps games in /usr/games, on every user's PATH; a UTF-8
 # locale and a private runtime folder.
