@@ -1,7 +1,7 @@
 // The world table's server measured on loopback, beside nginx serving the same bytes:
 //   morvane-server-bench [--reads] [--runs] [--large] [--storage] [--seconds S] [--quick]
 //                        [--only sqlite|postgresql]
-// (all three when none is named)
+// (all four when none is named)
 //   --reads: GET /v1/boards/all and / at 64 connections with wrk, and nginx with the same
 //            bytes as static files: requests per second, p50 and p99.
 //   --runs:  real 30-second games end to end (ticket, start, end with the replay, verified,
@@ -9,7 +9,7 @@
 //   --large: 100,000 players and 1,000,000 runs on the board: the server's resident memory
 //            and the page's p99.
 //   --storage: the bytes a stored run takes on each engine, for 10-, 60- and 300-second
-//            games (not part of "all three").
+//            games.
 // Prints figures only; it judges nothing.
 #include "BenchProcesses.h"
 #include "BoardFill.h"
@@ -246,12 +246,8 @@ int main(int argc, char **argv) {
                             settings.quick)
                    ? 0
                    : 1;
-    if (settings.storage && !settings.reads && !settings.runs && !settings.large) {
-        crypto::Initialise();
-        return StorageBench(settings.quick, settings.only) ? 0 : 1;
-    }
-    if (!settings.reads && !settings.runs && !settings.large)
-        settings.reads = settings.runs = settings.large = true;
+    if (!settings.reads && !settings.runs && !settings.large && !settings.storage)
+        settings.reads = settings.runs = settings.large = settings.storage = true;
     if (settings.quick) settings.seconds = std::min(settings.seconds, 3);
     crypto::Initialise();
     bool ok = true;
