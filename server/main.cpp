@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -61,45 +62,63 @@ QString Bracketed(const std::string &host) {
                                                : QLatin1Char('[') + shown + QLatin1Char(']');
 }
 
-// --verifier-only: the queue's runs verified until a stop signal; no listener but, with
-// --metrics-listen, one for /metrics and /healthz. The runs other servers receive are found by
-// the verifiers' own polling.
-int VerifyOnly(const sigset_t &stopSignals, const ServerOptions &options, Database &database,
-               Metrics &metrics, VerifierThreads &verifiers, const QString &backend) {
-    std::unique_ptr<HttpServer> listener;
-    ClientLimits limits(WallClock(), {});
-    Store store(database, WallClock());
-    Front front(limits, metrics, store, &Front::LogToStderr);
-    if (options.metricsListen) {
+// A verifier-only process's listener (--metrics-listen): /metrics and /healthz alone.
+struct MetricsListener {
+    MetricsListener(const ServerOptions &options, Database &database, Metrics &metrics)
+        : store(database, WallClock()), front(limits, metrics, store, &Front::LogToStderr),
+          server(
+              Options(options), [this](const ApiRequest &request) { return front.Handle(request); },
+              // No replay is taken here: the API's small bound for every path.
+              [](const std::string &, const std::string &) { return Api::bodyLimit; }) {}
+
+    HttpServer::Options Options(const ServerOptions &options) {
         // Scrapes are small and rare: one thread.
         HttpServer::Options http =
             ListenerOptions(options, options.metricsHost, options.metricsPort, 1);
-        http.refused = [&](const std::string &method, const std::string &target, int status) {
+        http.refused = [this](const std::string &method, const std::string &target, int status) {
             front.Refused(method, target, status);
         };
-        listener = std::make_unique<HttpServer>(
-            http, [&](const ApiRequest &request) { return front.Handle(request); },
-            [](const std::string &, const std::string &) { return Api::bodyLimit; });
-        try {
-            listener->Start();
-        } catch (const std::exception &failure) {
-            Say(QStringLiteral("morvane-server: cannot listen on %1:%2 for /metrics: %3")
-                    .arg(Bracketed(http.host))
-                    .arg(options.metricsPort)
-                    .arg(QString::fromLocal8Bit(failure.what())));
-            return 1;
-        }
+        return http;
     }
+
+    ClientLimits limits{WallClock(), {}};
+    Store store;
+    Front front;
+    HttpServer server;
+};
+
+// Listening before any verifier starts, so that a refused address stops nothing begun.
+std::unique_ptr<MetricsListener> StartMetricsListener(const ServerOptions &options,
+                                                      Database &database, Metrics &metrics) {
+    auto listener = std::make_unique<MetricsListener>(options, database, metrics);
+    try {
+        listener->server.Start();
+    } catch (const std::exception &failure) {
+        Say(QStringLiteral("morvane-server: cannot listen on %1:%2 for /metrics: %3")
+                .arg(Bracketed(options.metricsHost.toStdString()))
+                .arg(options.metricsPort)
+                .arg(QString::fromLocal8Bit(failure.what())));
+        return nullptr;
+    }
+    return listener;
+}
+
+// --verifier-only: the queue's runs verified until a stop signal; no listener but the
+// metrics' one, if any. The runs other servers receive are found by the verifiers' own
+// polling.
+int VerifyOnly(const sigset_t &stopSignals, const ServerOptions &options, MetricsListener *listener,
+               VerifierThreads &verifiers, const QString &backend) {
     std::printf("morvane-server: verifying only, %d verifier(s), with %s", options.verifiers,
                 qPrintable(backend));
     if (listener)
         std::printf("; /metrics on http://%s:%u/metrics",
-                    qPrintable(Bracketed(options.metricsHost.toStdString())), listener->Port());
+                    qPrintable(Bracketed(options.metricsHost.toStdString())),
+                    listener->server.Port());
     std::printf("\n");
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    if (listener) listener->Drain(std::chrono::seconds(5));
+    if (listener) listener->server.Drain(std::chrono::seconds(5));
     const int givenBack = verifiers.Abandon();
     Say(QStringLiteral("morvane-server: stopped; %1 run(s) decided here, %2 being verified left "
                        "queued")
@@ -170,6 +189,11 @@ int main(int argc, char **argv) {
     const QString program =
         options.verifierProgram.isEmpty() ? DefaultVerifierProgram() : options.verifierProgram;
     Metrics metrics;
+    std::unique_ptr<MetricsListener> metricsListener;
+    if (options.metricsListen) {
+        metricsListener = StartMetricsListener(options, database, metrics);
+        if (!metricsListener) return 1;
+    }
     VerifierThreads::Options verifierOptions;
     verifierOptions.decided = [&](const RunDecision &decision, std::chrono::duration<double> took) {
         metrics.Decided(decision, took);
@@ -189,7 +213,7 @@ int main(int argc, char **argv) {
                                 ? QStringLiteral("sqlite:") + databaseUrl->path
                                 : QStringLiteral("PostgreSQL");
     if (options.verifierOnly)
-        return VerifyOnly(stopSignals, options, database, metrics, verifiers, backend);
+        return VerifyOnly(stopSignals, options, metricsListener.get(), verifiers, backend);
 
     Api api(database, WallClock(), [&] { verifiers.Wake(); });
     HttpServer::Options httpOptions =
