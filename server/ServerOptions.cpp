@@ -10,6 +10,22 @@ bool Count(const QString &text, int least, int most, int &value) {
     return ok && value >= least && value <= most;
 }
 
+// HOST:PORT, the host in brackets for IPv6 ([::1]:8470); PORT alone when `defaultHost` is
+// given.
+bool HostAndPort(const QString &value, const QString &defaultHost, QString &host,
+                 unsigned short &port) {
+    const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+    QString named = colon < 0 ? defaultHost : value.left(colon);
+    if (colon >= 0 && named.startsWith(QLatin1Char('[')) && named.endsWith(QLatin1Char(']')))
+        named = named.mid(1, named.size() - 2);
+    int number = 0;
+    if (colon == 0 || named.isEmpty() || !Count(value.mid(colon + 1), 0, 65535, number))
+        return false;
+    host = named;
+    port = static_cast<unsigned short>(number);
+    return true;
+}
+
 } // namespace
 
 QString ServerHelp() {
@@ -32,6 +48,10 @@ QString ServerHelp() {
         "  --verifier-only            no HTTP listener: only verify runs from the database's\n"
         "                             queue (PostgreSQL, shared with the servers that take\n"
         "                             them); in the configuration file, verifier-only = yes\n"
+        "  --metrics-listen [HOST:]PORT\n"
+        "                             with --verifier-only: answer GET /metrics and /healthz\n"
+        "                             there, nothing else (default: no listener; the host\n"
+        "                             127.0.0.1 when only a port is given)\n"
         "  --verifier-program PATH    the verifier worker (default: morvane-verifier beside\n"
         "                             this program, else in ../lib/morvane-server/ from it)\n"
         "  --header-timeout SECONDS   close a client that sends no whole header in time\n"
@@ -86,9 +106,9 @@ ParsedOptions ParseServerOptions(const QStringList &arguments) {
             options.verifierOnly = !inlineValue || value == QLatin1String("yes");
             continue;
         }
-        const QStringList withValue = {"--listen",           "--database",       "--verifiers",
-                                       "--verifier-program", "--header-timeout", "--lease",
-                                       "--config",           "--trusted-proxy"};
+        const QStringList withValue = {
+            "--listen", "--database", "--verifiers",     "--verifier-program", "--header-timeout",
+            "--lease",  "--config",   "--trusted-proxy", "--metrics-listen"};
         if (!withValue.contains(name)) return fail(QStringLiteral("unknown option %1").arg(name));
         if (!inlineValue) {
             if (++i >= arguments.size()) return fail(QStringLiteral("%1 needs a value").arg(name));
@@ -96,14 +116,13 @@ ParsedOptions ParseServerOptions(const QStringList &arguments) {
         }
         int number = 0;
         if (name == QLatin1String("--listen")) {
-            const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
-            QString host = value.left(colon);
-            if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-                host = host.mid(1, host.size() - 2);
-            if (colon <= 0 || host.isEmpty() || !Count(value.mid(colon + 1), 0, 65535, number))
+            if (!HostAndPort(value, {}, options.host, options.port))
                 return fail(QStringLiteral("--listen is HOST:PORT, not %1").arg(value));
-            options.host = host;
-            options.port = static_cast<unsigned short>(number);
+        } else if (name == QLatin1String("--metrics-listen")) {
+            if (!HostAndPort(value, QStringLiteral("127.0.0.1"), options.metricsHost,
+                             options.metricsPort))
+                return fail(QStringLiteral("--metrics-listen is [HOST:]PORT, not %1").arg(value));
+            options.metricsListen = true;
         } else if (name == QLatin1String("--database")) {
             options.database = value;
         } else if (name == QLatin1String("--verifiers")) {

@@ -13,6 +13,11 @@ struct ServerOptions {
     int verifiers = 2;
     // Only verify, from the shared queue: no HTTP listener (--verifier-only).
     bool verifierOnly = false;
+    // A verifier-only process's listener for GET /metrics and /healthz alone
+    // (--metrics-listen [HOST:]PORT; the host 127.0.0.1 when none is given). None by default.
+    bool metricsListen = false;
+    QString metricsHost = QStringLiteral("127.0.0.1");
+    unsigned short metricsPort = 0;
     QString verifierProgram; // empty: morvane-verifier next to the server
     std::chrono::milliseconds headerTimeout{10000};
     std::chrono::milliseconds lease{15 * 60 * 1000};

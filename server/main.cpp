@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -44,15 +45,80 @@ QString DefaultVerifierProgram() {
         .absoluteFilePath();
 }
 
-// --verifier-only: the queue's runs verified until a stop signal, no listener. The runs other
-// servers receive are found by the verifiers' own polling.
-int VerifyOnly(const sigset_t &stopSignals, VerifierThreads &verifiers, int threads,
-               const QString &backend) {
-    std::printf("morvane-server: verifying only, %d verifier(s), with %s\n", threads,
+// The listener's options: the same bounds for every listener of the server.
+HttpServer::Options ListenerOptions(const ServerOptions &options, const QString &host,
+                                    unsigned short port, int threads) {
+    HttpServer::Options http;
+    http.host = host.toStdString();
+    http.port = port;
+    http.headerTimeout = options.headerTimeout;
+    http.threads = threads;
+    return http;
+}
+
+QString Bracketed(const std::string &host) {
+    const QString shown = QString::fromStdString(host);
+    return host.find(':') == std::string::npos ? shown
+                                               : QLatin1Char('[') + shown + QLatin1Char(']');
+}
+
+// A verifier-only process's listener (--metrics-listen): /metrics and /healthz alone.
+struct MetricsListener {
+    MetricsListener(const ServerOptions &options, Database &database, Metrics &metrics)
+        : store(database, WallClock()), front(limits, metrics, store, &Front::LogToStderr),
+          server(
+              Options(options), [this](const ApiRequest &request) { return front.Handle(request); },
+              // No replay is taken here: the API's small bound for every path.
+              [](const std::string &, const std::string &) { return Api::bodyLimit; }) {}
+
+    HttpServer::Options Options(const ServerOptions &options) {
+        // Scrapes are small and rare: one thread.
+        HttpServer::Options http =
+            ListenerOptions(options, options.metricsHost, options.metricsPort, 1);
+        http.refused = [this](const std::string &method, const std::string &target, int status) {
+            front.Refused(method, target, status);
+        };
+        return http;
+    }
+
+    ClientLimits limits{WallClock(), {}};
+    Store store;
+    Front front;
+    HttpServer server;
+};
+
+// Listening before any verifier starts, so that a refused address stops nothing begun.
+std::unique_ptr<MetricsListener> StartMetricsListener(const ServerOptions &options,
+                                                      Database &database, Metrics &metrics) {
+    auto listener = std::make_unique<MetricsListener>(options, database, metrics);
+    try {
+        listener->server.Start();
+    } catch (const std::exception &failure) {
+        Say(QStringLiteral("morvane-server: cannot listen on %1:%2 for /metrics: %3")
+                .arg(Bracketed(options.metricsHost.toStdString()))
+                .arg(options.metricsPort)
+                .arg(QString::fromLocal8Bit(failure.what())));
+        return nullptr;
+    }
+    return listener;
+}
+
+// --verifier-only: the queue's runs verified until a stop signal; no listener but the
+// metrics' one, if any. The runs other servers receive are found by the verifiers' own
+// polling.
+int VerifyOnly(const sigset_t &stopSignals, const ServerOptions &options, MetricsListener *listener,
+               VerifierThreads &verifiers, const QString &backend) {
+    std::printf("morvane-server: verifying only, %d verifier(s), with %s", options.verifiers,
                 qPrintable(backend));
+    if (listener)
+        std::printf("; /metrics on http://%s:%u/metrics",
+                    qPrintable(Bracketed(options.metricsHost.toStdString())),
+                    listener->server.Port());
+    std::printf("\n");
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    if (listener) listener->server.Drain(std::chrono::seconds(5));
     const int givenBack = verifiers.Abandon();
     Say(QStringLiteral("morvane-server: stopped; %1 run(s) decided here, %2 being verified left "
                        "queued")
@@ -94,6 +160,11 @@ int main(int argc, char **argv) {
         Say(QStringLiteral("morvane-server: --verifier-only needs --verifiers 1 or more"));
         return 2;
     }
+    if (options.metricsListen && !options.verifierOnly) {
+        Say(QStringLiteral("morvane-server: --metrics-listen is for --verifier-only (a server "
+                           "answers /metrics on its --listen)"));
+        return 2;
+    }
     crypto::Initialise();
     if (!parsed.command.isEmpty()) return RunServerCommand(options, parsed.command);
     // The page's catalogues, loaded once before the threads that read them start.
@@ -118,6 +189,11 @@ int main(int argc, char **argv) {
     const QString program =
         options.verifierProgram.isEmpty() ? DefaultVerifierProgram() : options.verifierProgram;
     Metrics metrics;
+    std::unique_ptr<MetricsListener> metricsListener;
+    if (options.metricsListen) {
+        metricsListener = StartMetricsListener(options, database, metrics);
+        if (!metricsListener) return 1;
+    }
     VerifierThreads::Options verifierOptions;
     verifierOptions.decided = [&](const RunDecision &decision, std::chrono::duration<double> took) {
         metrics.Decided(decision, took);
@@ -136,14 +212,12 @@ int main(int argc, char **argv) {
     const QString backend = databaseUrl->kind == DatabaseUrl::Sqlite
                                 ? QStringLiteral("sqlite:") + databaseUrl->path
                                 : QStringLiteral("PostgreSQL");
-    if (options.verifierOnly) return VerifyOnly(stopSignals, verifiers, options.verifiers, backend);
+    if (options.verifierOnly)
+        return VerifyOnly(stopSignals, options, metricsListener.get(), verifiers, backend);
 
     Api api(database, WallClock(), [&] { verifiers.Wake(); });
-    HttpServer::Options httpOptions;
-    httpOptions.host = options.host.toStdString();
-    httpOptions.port = options.port;
-    httpOptions.headerTimeout = options.headerTimeout;
-    httpOptions.threads = options.httpThreads;
+    HttpServer::Options httpOptions =
+        ListenerOptions(options, options.host, options.port, options.httpThreads);
     ClientLimits limits(WallClock(),
                         options.trustedProxies.isEmpty()
                             ? std::vector<boost::asio::ip::address>()
@@ -166,10 +240,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::printf("morvane-server: listening on http://%s:%u/ with %s\n",
-                httpOptions.host.find(':') == std::string::npos
-                    ? httpOptions.host.c_str()
-                    : ("[" + httpOptions.host + "]").c_str(),
-                server.Port(), qPrintable(backend));
+                qPrintable(Bracketed(httpOptions.host)), server.Port(), qPrintable(backend));
     std::fflush(stdout);
 
     int signal = 0;

@@ -1,13 +1,15 @@
 // The world table's server measured on loopback, beside nginx serving the same bytes:
-//   morvane-server-bench [--reads] [--runs] [--large] [--seconds S] [--quick]
+//   morvane-server-bench [--reads] [--runs] [--large] [--storage] [--seconds S] [--quick]
 //                        [--only sqlite|postgresql]
-// (all three when none is named)
+// (all four when none is named)
 //   --reads: GET /v1/boards/all and / at 64 connections with wrk, and nginx with the same
 //            bytes as static files: requests per second, p50 and p99.
 //   --runs:  real 30-second games end to end (ticket, start, end with the replay, verified,
 //            on the board) on SQLite and PostgreSQL, with 1 and 4 verifiers.
 //   --large: 100,000 players and 1,000,000 runs on the board: the server's resident memory
 //            and the page's p99.
+//   --storage: the bytes a stored run takes on each engine, for 10-, 60- and 300-second
+//            games.
 // Prints figures only; it judges nothing.
 #include "BenchProcesses.h"
 #include "BoardFill.h"
@@ -15,6 +17,7 @@
 #include "LoopbackClient.h"
 #include "RunLoad.h"
 #include "ServerTestSupport.h"
+#include "StorageBench.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -28,7 +31,7 @@
 namespace {
 
 struct Settings {
-    bool reads = false, runs = false, large = false, cluster = false;
+    bool reads = false, runs = false, large = false, cluster = false, storage = false;
     int seconds = 10;
     bool quick = false;
     const char *only = nullptr; // one engine: "sqlite" or "postgresql"
@@ -221,6 +224,8 @@ int main(int argc, char **argv) {
             settings.runs = true;
         else if (!std::strcmp(argv[i], "--large"))
             settings.large = true;
+        else if (!std::strcmp(argv[i], "--storage"))
+            settings.storage = true;
         else if (!std::strcmp(argv[i], "--cluster"))
             settings.cluster = true;
         else if (!std::strcmp(argv[i], "--quick"))
@@ -232,7 +237,7 @@ int main(int argc, char **argv) {
         else {
             std::fprintf(stderr,
                          "usage: morvane-server-bench [--reads] [--runs] [--large] [--cluster] "
-                         "[--seconds S] [--quick] [--only sqlite|postgresql]\n");
+                         "[--storage] [--seconds S] [--quick] [--only sqlite|postgresql]\n");
             return 2;
         }
     }
@@ -241,13 +246,14 @@ int main(int argc, char **argv) {
                             settings.quick)
                    ? 0
                    : 1;
-    if (!settings.reads && !settings.runs && !settings.large)
-        settings.reads = settings.runs = settings.large = true;
+    if (!settings.reads && !settings.runs && !settings.large && !settings.storage)
+        settings.reads = settings.runs = settings.large = settings.storage = true;
     if (settings.quick) settings.seconds = std::min(settings.seconds, 3);
     crypto::Initialise();
     bool ok = true;
     if (ok && settings.reads) ok = Reads(settings);
     if (ok && settings.runs) ok = Runs(settings);
     if (ok && settings.large) ok = Large(settings);
+    if (ok && settings.storage) ok = StorageBench(settings.quick, settings.only);
     return ok ? 0 : 1;
 }

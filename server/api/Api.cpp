@@ -97,6 +97,15 @@ std::size_t Api::BodyLimit(const std::string &method, const std::string &target)
     return bodyLimit;
 }
 
+ApiResponse Api::Health(const std::string &method) {
+    if (method != "GET" && method != "HEAD")
+        return ErrorResponse(405, "method-not-allowed", "this path takes another method");
+    ApiResponse response;
+    response.contentType = "text/plain; charset=utf-8";
+    response.body = "ok\n";
+    return response;
+}
+
 namespace {
 
 // Checks the request's signature; gives the key, or the error to answer with.
@@ -160,13 +169,7 @@ ApiResponse Api::Handle(const ApiRequest &request) {
             return ErrorResponse(405, "method-not-allowed", "this path takes another method");
         };
 
-        if (path == "/healthz") {
-            if (method != "GET" && method != "HEAD") return wrongMethod();
-            ApiResponse response;
-            response.contentType = "text/plain; charset=utf-8";
-            response.body = "ok\n";
-            return response;
-        }
+        if (path == "/healthz") return Health(method);
 
         const auto boardPage = [this, &path](BoardKind kind, int number,
                                              const PageLanguage &language) {

@@ -43,6 +43,8 @@ class Api {
 
     ApiResponse Handle(const ApiRequest &request);
 
+    // GET /healthz's answer: the process answers.
+    static ApiResponse Health(const std::string &method);
     // How large a body this request may have, known from its header alone.
     static std::size_t BodyLimit(const std::string &method, const std::string &target);
     static constexpr std::size_t replayLimit = 16 * 1024 * 1024;

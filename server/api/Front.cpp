@@ -4,7 +4,10 @@
 #include <cstdio>
 
 Front::Front(Api &api, ClientLimits &limits, Metrics &metrics, Store &store, Log log)
-    : api_(api), limits_(limits), metrics_(metrics), store_(store), log_(std::move(log)) {}
+    : api_(&api), limits_(limits), metrics_(metrics), store_(store), log_(std::move(log)) {}
+
+Front::Front(ClientLimits &limits, Metrics &metrics, Store &store, Log log)
+    : api_(nullptr), limits_(limits), metrics_(metrics), store_(store), log_(std::move(log)) {}
 
 void Front::LogToStderr(const std::string &line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -27,9 +30,13 @@ ApiResponse Front::Handle(const ApiRequest &request) {
         }
     } else if (auto refusal = limits_.Check(request)) {
         response = *refusal;
-    } else {
-        response = api_.Handle(request);
+    } else if (api_) {
+        response = api_->Handle(request);
         limits_.Answered(request, response);
+    } else if (route == "/healthz") {
+        response = Api::Health(request.method);
+    } else {
+        response = ErrorResponse(404, "not-found", "this listener serves /metrics and /healthz");
     }
     Note(request.method, route, response.status, std::chrono::steady_clock::now() - started);
     return response;

@@ -15,6 +15,9 @@ class Front {
   public:
     using Log = std::function<void(const std::string &line)>;
     Front(Api &api, ClientLimits &limits, Metrics &metrics, Store &store, Log log);
+    // No API behind it: only /metrics and /healthz, every other path 404 (a verifier-only
+    // process's --metrics-listen).
+    Front(ClientLimits &limits, Metrics &metrics, Store &store, Log log);
 
     ApiResponse Handle(const ApiRequest &request);
     // A request the HTTP layer refused unread (too large, malformed): logged and counted too.
@@ -27,7 +30,7 @@ class Front {
     void Note(const std::string &method, const std::string &route, int status,
               std::chrono::duration<double> took);
 
-    Api &api_;
+    Api *api_; // none: metrics only
     ClientLimits &limits_;
     Metrics &metrics_;
     Store &store_;

@@ -1,23 +1,37 @@
 #include "ServerTestSupport.h"
 #include "api/Boards.h"
+#include "core/Names.h"
 #include "store/Schema.h"
 #include "store/Store.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-// Databases made by earlier servers, kept in tests/server/data/schema-vN.sqlite (written by
-// write_schema_database when version N was current): this server brings each up to its
-// schema at start and finds all of their data. Opened on a copy; the kept file never changes.
+// Databases made by earlier servers, kept in tests/server/data/ (written by
+// write_schema_database when version N was current): schema-vN.sqlite, and schema-vN.pgsql,
+// pg_dump's SQL of one on PostgreSQL. This server brings each up to its schema at start and
+// finds all of their data. Opened on a copy (a file copied, a dump loaded into a new
+// database); the kept files never change.
 class MigrationTest : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    void initTestCase();
     void upgradesKeepTheData_data();
     void upgradesKeepTheData();
-    void newerSchemaIsRefused();
+    void unknownSchemaIsRefused_data();
+    void unknownSchemaIsRefused();
+
+  private:
+    // A copy of the kept database of `version` on the engine, as its URL; empty on failure.
+    QString CopyOf(const QString &engine, int version);
+
+    QTemporaryDir folder_;
+    int copies_ = 0;
+    PostgresInstance postgres_;
 };
 
 namespace {
@@ -46,33 +60,76 @@ std::string KeyOf(Database &database, const QString &name) {
     return key;
 }
 
+int PlayerCount(Database &database) {
+    int count = -1;
+    database.Transaction([&](QSqlDatabase &db) {
+        QSqlQuery query = Execute(db, "SELECT COUNT(*) FROM players");
+        if (query.next()) count = query.value(0).toInt();
+    });
+    return count;
+}
+
+QString KeptFile(const QString &engine, int version) {
+    return QDir(MORVANE_SCHEMA_DATA)
+        .filePath(
+            QString("schema-v%1.%2").arg(version).arg(engine == "sqlite" ? "sqlite" : "pgsql"));
+}
+
 } // namespace
 
-void MigrationTest::upgradesKeepTheData_data() {
-    QTest::addColumn<int>("version");
-    const QDir data(MORVANE_SCHEMA_DATA);
-    int kept = 0;
-    for (int version = 1; version <= currentSchemaVersion; ++version) {
-        if (!data.exists(QString("schema-v%1.sqlite").arg(version))) continue;
-        QTest::newRow(qPrintable(QString("version %1").arg(version))) << version;
-        ++kept;
+void MigrationTest::initTestCase() {
+    QVERIFY(folder_.isValid());
+    QString error;
+    QVERIFY2(postgres_.Start(error), qPrintable(error));
+}
+
+QString MigrationTest::CopyOf(const QString &engine, int version) {
+    const QString kept = KeptFile(engine, version);
+    if (engine == "sqlite") {
+        const QString copy = folder_.filePath(QString("table-%1.sqlite").arg(++copies_));
+        if (!QFile::copy(kept, copy) ||
+            !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
+            return {};
+        return "sqlite:" + copy;
     }
-    // Each version made by a released server has its file.
-    QCOMPARE(kept, currentSchemaVersion);
+    const QString url = postgres_.NewDatabaseUrl();
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start("psql", {"--no-psqlrc", "--quiet", "-v", "ON_ERROR_STOP=1", "--file", kept, url});
+    if (!psql.waitForFinished(30000) || psql.exitStatus() != QProcess::NormalExit ||
+        psql.exitCode() != 0) {
+        qWarning("psql: %s", psql.readAll().constData());
+        psql.kill();
+        return {};
+    }
+    return url;
+}
+
+void MigrationTest::upgradesKeepTheData_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("version");
+    for (const QString engine : {"sqlite", "postgresql"}) {
+        int kept = 0;
+        for (int version = 1; version <= currentSchemaVersion; ++version) {
+            if (!QFile::exists(KeptFile(engine, version))) continue;
+            QTest::addRow("%s version %d", qPrintable(engine), version) << engine << version;
+            ++kept;
+        }
+        // Each version made by a released server has its database, on both engines.
+        QCOMPARE(kept, currentSchemaVersion);
+    }
 }
 
 void MigrationTest::upgradesKeepTheData() {
+    QFETCH(QString, engine);
     QFETCH(int, version);
-    const QString kept =
-        QDir(MORVANE_SCHEMA_DATA).filePath(QString("schema-v%1.sqlite").arg(version));
+    const QString kept = KeptFile(engine, version);
     const QByteArray before = Sha256Of(kept);
-    QTemporaryDir folder;
-    const QString copy = folder.filePath("table.sqlite");
-    QVERIFY(QFile::copy(kept, copy));
-    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+    const QString copy = CopyOf(engine, version);
+    QVERIFY2(!copy.isEmpty(), qPrintable(kept));
     {
         QString error;
-        Database database(*ParseDatabaseUrl("sqlite:" + copy, error));
+        Database database(*ParseDatabaseUrl(copy, error));
         QCOMPARE(SchemaVersion(database), version);
         database.Open();
         QCOMPARE(SchemaVersion(database), currentSchemaVersion);
@@ -84,6 +141,17 @@ void MigrationTest::upgradesKeepTheData() {
         const std::string zoe = KeyOf(database, "Zoë O'Neil"), bob = KeyOf(database, "Bob"),
                           gone = KeyOf(database, "Gone");
         QVERIFY(!zoe.empty() && !bob.empty() && !gone.empty());
+        // Every name under the key this server folds it to, the deleted player's too.
+        database.Transaction([&](QSqlDatabase &db) {
+            QSqlQuery query = Execute(db, "SELECT p.name, n.name_key FROM players p "
+                                          "LEFT JOIN names n ON n.player = p.key ORDER BY p.name");
+            int names = 0;
+            while (query.next()) {
+                QCOMPARE(query.value(1).toString(), NameKey(query.value(0).toString()));
+                ++names;
+            }
+            QCOMPARE(names, 3);
+        });
         QCOMPARE(store.Status(zoe), Store::KeyStatus::Live);
         QCOMPARE(store.Status(gone), Store::KeyStatus::Deleted);
         QCOMPARE(store.Name(bob), std::optional<QString>("Bob"));
@@ -117,17 +185,30 @@ void MigrationTest::upgradesKeepTheData() {
     QCOMPARE(Sha256Of(kept), before);
 }
 
-void MigrationTest::newerSchemaIsRefused() {
-    QTemporaryDir folder;
-    const QString copy = folder.filePath("table.sqlite");
-    QVERIFY(QFile::copy(QDir(MORVANE_SCHEMA_DATA).filePath("schema-v1.sqlite"), copy));
-    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+void MigrationTest::unknownSchemaIsRefused_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("damage");
+    for (const QString engine : {"sqlite", "postgresql"}) {
+        QTest::addRow("%s, a newer version", qPrintable(engine))
+            << engine
+            << QString("INSERT INTO schema_version (version) VALUES (%1)")
+                   .arg(currentSchemaVersion + 1);
+        // Tables of no version it knows: none made again over them.
+        QTest::addRow("%s, its version lost", qPrintable(engine))
+            << engine << QString("DELETE FROM schema_version");
+    }
+}
+
+void MigrationTest::unknownSchemaIsRefused() {
+    QFETCH(QString, engine);
+    QFETCH(QString, damage);
+    const QString copy = CopyOf(engine, 1);
+    QVERIFY(!copy.isEmpty());
     QString error;
-    Database database(*ParseDatabaseUrl("sqlite:" + copy, error));
-    database.Transaction([&](QSqlDatabase &db) {
-        Execute(db, "INSERT INTO schema_version (version) VALUES (?)", {currentSchemaVersion + 1});
-    });
+    Database database(*ParseDatabaseUrl(copy, error));
+    database.Transaction([&](QSqlDatabase &db) { ExecuteDirect(db, damage); });
     QVERIFY_THROWS_EXCEPTION(DatabaseError, database.Open());
+    QCOMPARE(PlayerCount(database), 3);
 }
 
 QTEST_GUILESS_MAIN(MigrationTest)

@@ -1,7 +1,8 @@
-// Writes a small SQLite database of the server's current schema, with a little of everything
-// in it, for tst_server_migration: each schema version's file is kept in tests/server/data/
-// (schema-vN.sqlite), and later servers must open it and find its data. Not a test.
-//   write_schema_database FILE
+// Writes a small database of the server's current schema, with a little of everything in it,
+// for tst_server_migration: each schema version's database is kept in tests/server/data/
+// (schema-vN.sqlite, and schema-vN.pgsql: pg_dump's plain SQL of one written on PostgreSQL),
+// and later servers must open it and find its data. Not a test.
+//   write_schema_database NEW-FILE | postgresql://user@host:port/empty-database
 #include "ServerTestSupport.h"
 #include "store/Schema.h"
 #include "store/Store.h"
@@ -12,15 +13,21 @@
 
 int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
-    if (argc != 2 || QFile::exists(argv[1])) {
-        std::fprintf(stderr, "usage: write_schema_database NEW-FILE\n");
+    const QString target = argc == 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool postgresql = target.startsWith("postgresql:");
+    if (target.isEmpty() || (!postgresql && QFile::exists(target))) {
+        std::fprintf(stderr, "usage: write_schema_database NEW-FILE | POSTGRESQL-URL\n");
         return 2;
     }
     crypto::Initialise();
-    const QString path = QString::fromLocal8Bit(argv[1]);
     {
         QString error;
-        Database database(*ParseDatabaseUrl("sqlite:" + path, error));
+        const auto url = ParseDatabaseUrl(postgresql ? target : "sqlite:" + target, error);
+        if (!url) {
+            std::fprintf(stderr, "write_schema_database: %s\n", qPrintable(error));
+            return 2;
+        }
+        Database database(*url);
         database.Open();
         TestClock clock; // 2027-01-01 12:00 UTC
         Store store(database, clock.clock());
@@ -59,12 +66,14 @@ int main(int argc, char **argv) {
         store.IssueTicket(bob.Key());
         store.UseNonce(bob.Key(), "nonce-of-bob-0123456789", clock.Now() + 301000);
 
-        QSqlDatabase db = database.Connection();
-        ExecuteDirect(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-        ExecuteDirect(db, "PRAGMA journal_mode=DELETE");
-        // Small pages: the file is kept in the repository.
-        ExecuteDirect(db, "PRAGMA page_size=1024");
-        ExecuteDirect(db, "VACUUM");
+        if (!postgresql) {
+            QSqlDatabase db = database.Connection();
+            ExecuteDirect(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+            ExecuteDirect(db, "PRAGMA journal_mode=DELETE");
+            // Small pages: the file is kept in the repository.
+            ExecuteDirect(db, "PRAGMA page_size=1024");
+            ExecuteDirect(db, "VACUUM");
+        }
     }
     std::printf("schema version %d written to %s\n", currentSchemaVersion, argv[1]);
     return 0;
