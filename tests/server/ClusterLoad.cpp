@@ -3,14 +3,17 @@
 #include "core/Crypto.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -201,4 +204,26 @@ QString ClusterLoad::CheckBoard(const ClusterBatch &batch) {
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         if (it.value() != 1) return it.key() + QStringLiteral(" is on the board more than once");
     return {};
+}
+
+void EveryRunVerifiedOnce(ClusterLoad &load, ClusterProcess &first, ClusterProcess &second,
+                          int runs, const char *label) {
+    QElapsedTimer clock;
+    clock.start();
+    ClusterBatch batch;
+    QCOMPARE(load.Prepare(batch, runs), 0);
+    const double prepared = double(clock.nsecsElapsed()) / 1e9;
+    QCOMPARE(load.Finish(batch), 0);
+    const double ended = double(clock.nsecsElapsed()) / 1e9;
+    QVERIFY(load.AllDecided(batch, 120000));
+    std::printf("%s: %d runs: players, tickets and starts in %.1f s, ends in %.1f s, all "
+                "verified after %.1f s\n",
+                label, runs, prepared, ended - prepared, double(clock.nsecsElapsed()) / 1e9);
+    QVERIFY(first.Terminate());
+    QVERIFY(second.Terminate());
+    // Each verified once: what the two verifiers decided adds up, and nobody took one twice.
+    QCOMPARE(first.DecidedHere() + second.DecidedHere(), runs);
+    QVERIFY2(first.DecidedHere() > 0 && second.DecidedHere() > 0, "both verifiers took runs");
+    QCOMPARE(load.CountRuns(ClusterLoad::Mine(batch) + " AND attempts <> 1"), 0);
+    QCOMPARE(load.CheckBoard(batch), QString());
 }

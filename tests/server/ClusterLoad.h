@@ -52,3 +52,9 @@ class ClusterLoad {
     std::function<std::uint32_t(int)> source_;
     int nextClient_ = 0;
 };
+
+// The big batch of `runs` through the proxy while `first` and `second` verify: each run
+// verified once, by one of them, and on the board once; the times printed after `label`.
+// Checks with QTest's macros: the first failure ends it.
+void EveryRunVerifiedOnce(ClusterLoad &load, ClusterProcess &first, ClusterProcess &second,
+                          int runs, const char *label);

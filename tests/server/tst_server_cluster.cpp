@@ -102,29 +102,11 @@ void ClusterTest::cleanupTestCase() {
 }
 
 void ClusterTest::everyRunVerifiedOnce() {
-    const int runs = BigBatch();
     QString error;
     auto first = Verifier("a", MORVANE_VERIFIER), second = Verifier("b", MORVANE_VERIFIER);
     QVERIFY2(first->Start(0, error), qPrintable(error));
     QVERIFY2(second->Start(0, error), qPrintable(error));
-    QElapsedTimer clock;
-    clock.start();
-    ClusterBatch batch;
-    QCOMPARE(load_->Prepare(batch, runs), 0);
-    const double prepared = double(clock.nsecsElapsed()) / 1e9;
-    QCOMPARE(load_->Finish(batch), 0);
-    const double ended = double(clock.nsecsElapsed()) / 1e9;
-    QVERIFY(load_->AllDecided(batch, 120000));
-    std::printf("cluster: %d runs: players, tickets and starts in %.1f s, ends in %.1f s, all "
-                "verified after %.1f s\n",
-                runs, prepared, ended - prepared, double(clock.nsecsElapsed()) / 1e9);
-    QVERIFY(first->Terminate());
-    QVERIFY(second->Terminate());
-    // Each verified once: what the two verifiers decided adds up, and nobody took one twice.
-    QCOMPARE(first->DecidedHere() + second->DecidedHere(), runs);
-    QVERIFY2(first->DecidedHere() > 0 && second->DecidedHere() > 0, "both verifiers took runs");
-    QCOMPARE(CountRuns("attempts <> 1"), 0);
-    QCOMPARE(load_->CheckBoard(batch), QString());
+    EveryRunVerifiedOnce(*load_, *first, *second, BigBatch(), "cluster");
 }
 
 void ClusterTest::verifierKilledInAJob() {

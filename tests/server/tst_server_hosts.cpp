@@ -132,28 +132,11 @@ void HostsTest::cleanupTestCase() {
 }
 
 void HostsTest::everyRunVerifiedOnce() {
-    const int runs = BigBatch();
     QString error;
     auto first = Verifier("work1", MORVANE_VERIFIER), second = Verifier("work2", MORVANE_VERIFIER);
     QVERIFY2(first->Start(0, error), qPrintable(error));
     QVERIFY2(second->Start(0, error), qPrintable(error));
-    QElapsedTimer clock;
-    clock.start();
-    ClusterBatch batch;
-    QCOMPARE(load_->Prepare(batch, runs), 0);
-    const double prepared = Seconds(clock);
-    QCOMPARE(load_->Finish(batch), 0);
-    const double ended = Seconds(clock);
-    QVERIFY(load_->AllDecided(batch, 120000));
-    std::printf("hosts: %d runs over the switch: players, tickets and starts in %.1f s, ends in "
-                "%.1f s, all verified after %.1f s\n",
-                runs, prepared, ended - prepared, Seconds(clock));
-    QVERIFY(first->Terminate());
-    QVERIFY(second->Terminate());
-    QCOMPARE(first->DecidedHere() + second->DecidedHere(), runs);
-    QVERIFY2(first->DecidedHere() > 0 && second->DecidedHere() > 0, "both verifiers took runs");
-    QCOMPARE(CountRuns("attempts <> 1"), 0);
-    QCOMPARE(load_->CheckBoard(batch), QString());
+    EveryRunVerifiedOnce(*load_, *first, *second, BigBatch(), "hosts");
 }
 
 void HostsTest::verifierCutWhileHoldingARun_data() {
@@ -240,7 +223,7 @@ void HostsTest::serverCutFromTheDatabase() {
     const int retriedBefore = CallsRetried();
     LongestAttemptMs();
     bool separated = false, joined = false;
-    double endsAt = 0;
+    int atCut = 0, duringCut = 0;
     QElapsedTimer clock;
     const int failed = load_->Finish(batch, [&] {
         QDeadlineTimer deadline(30000);
@@ -249,10 +232,10 @@ void HostsTest::serverCutFromTheDatabase() {
         QString cutError;
         separated = net_.Separate("app1", "db", cutError);
         clock.start();
+        atCut = CountRuns("1 = 1") - before;
         if (!separated) std::fprintf(stderr, "hosts: %s\n", qPrintable(cutError));
-        WaitFor(cutMs, [&] { return CountRuns("1 = 1") - before == 300; });
-        endsAt = Seconds(clock);
         WaitFor(cutMs, [&] { return clock.elapsed() >= cutMs; });
+        duringCut = CountRuns("1 = 1") - before - atCut;
         joined = net_.Join("app1", "db", cutError);
         if (!joined) std::fprintf(stderr, "hosts: %s\n", qPrintable(cutError));
     });
@@ -261,9 +244,9 @@ void HostsTest::serverCutFromTheDatabase() {
     QVERIFY(joined);
     QCOMPARE(failed, 0);
     std::printf("hosts: app1 cut from the database for %.0f s under load: %d requests tried "
-                "again, the longest wait %.1f s; all ends in %.1f s after the cut\n",
-                cutMs / 1000.0, CallsRetried() - retriedBefore, longest / 1000.0,
-                endsAt < cutMs / 1000.0 ? endsAt : Seconds(clock));
+                "again, the longest wait %.1f s; %d of the %d ends left taken during the cut\n",
+                cutMs / 1000.0, CallsRetried() - retriedBefore, longest / 1000.0, duringCut,
+                300 - atCut);
     QVERIFY2(CallsRetried() > retriedBefore, "no request met the cut server");
     // A server that lost its database gives its clients up within seconds, so they go on
     // through the other, rather than holding them for as long as the network is out.
