@@ -47,6 +47,7 @@ class HostsTest : public QObject {
   private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void everyRunVerifiedOnce();
     void verifierCutWhileHoldingARun_data();
     void verifierCutWhileHoldingARun();
@@ -129,6 +130,13 @@ void HostsTest::initTestCase() {
 void HostsTest::cleanupTestCase() {
     for (auto &server : servers_)
         if (server) server->Terminate();
+}
+
+void HostsTest::cleanup() {
+    // A case that failed half-way leaves no cable out for the next.
+    QString ignored;
+    net_.Mend("work1", ignored);
+    net_.Join("app1", "db", ignored);
 }
 
 void HostsTest::everyRunVerifiedOnce() {
