@@ -147,6 +147,10 @@ QSqlDatabase Database::Connection() {
     } else {
         // "already exists, skipping" at each start is no news.
         ExecuteDirect(db, QStringLiteral("SET client_min_messages TO WARNING"));
+        // A transaction of ours never waits between its statements; one that does has lost
+        // its server (cut off, say), and PostgreSQL, which cannot tell, would keep its rows
+        // locked for hours: a queued run held that way is passed by every verifier.
+        ExecuteDirect(db, QStringLiteral("SET idle_in_transaction_session_timeout = '15s'"));
     }
     return db;
 }

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -52,6 +55,7 @@ class HostsTest : public QObject {
     void verifierCutWhileHoldingARun_data();
     void verifierCutWhileHoldingARun();
     void serverCutFromTheDatabase();
+    void cutInATransaction();
 
   private:
     std::unique_ptr<ClusterProcess> Server(const QString &host);
@@ -273,6 +277,63 @@ void HostsTest::serverCutFromTheDatabase() {
         CallThrough(Endpoint{net_.HostOrder("app1"), serverPort}, 0, &later, "POST", "/v1/players",
                     "{\"name\": \"After " + later.Key().substr(0, 12) + "\"}", 30000);
     QCOMPARE(registered.status, 201);
+}
+
+void HostsTest::cutInATransaction() {
+    // A server's connection from work1 holds a queued run's row locked, its transaction
+    // begun, when work1's cable is pulled: PostgreSQL sees no end to it, and the verifiers'
+    // SKIP LOCKED passes the run by for as long as the session lasts.
+    ClusterBatch batch;
+    QCOMPARE(load_->Prepare(batch, 1), 0);
+    QCOMPARE(load_->Finish(batch), 0);
+    std::atomic<int> stage{0}; // 1: locked, 2: may go on
+    QString holderError;
+    std::thread holder([&] {
+        QString error;
+        if (!net_.Enter("work1", error)) {
+            holderError = error;
+            stage = 1;
+            return;
+        }
+        try {
+            Database database(*ParseDatabaseUrl(url_, error));
+            database.Transaction([&](QSqlDatabase &db) {
+                Execute(db, "SELECT id FROM runs WHERE id = ? FOR UPDATE",
+                        {QString::fromStdString(batch.runIds.front())});
+                stage = 1;
+                WaitFor(90000, [&] { return stage == 2; });
+            });
+        } catch (const DatabaseError &) {
+            // Its session ended while it was away: as it should.
+        }
+        stage = std::max(int(stage), 1);
+    });
+    struct Joined {
+        std::thread &thread;
+        std::atomic<int> &stage;
+        ~Joined() {
+            stage = 2;
+            thread.join();
+        }
+    } joined{holder, stage};
+    QVERIFY(WaitFor(15000, [&] { return stage >= 1; }));
+    QVERIFY2(holderError.isEmpty(), qPrintable(holderError));
+    QString error;
+    QVERIFY2(net_.Cut("work1", error), qPrintable(error));
+    QElapsedTimer clock;
+    clock.start();
+    auto other = Verifier("work2", MORVANE_VERIFIER);
+    QVERIFY2(other->Start(0, error), qPrintable(error));
+    const bool decided = load_->AllDecided(batch, 60000);
+    std::printf("hosts: a connection cut in its transaction holding a run's row: run decided "
+                "%.1f s after the cut%s\n",
+                Seconds(clock), decided ? "" : " (not within 60 s)");
+    QVERIFY2(decided, "the run stayed locked by a session whose client is gone");
+    QVERIFY(other->Terminate());
+    QCOMPARE(other->DecidedHere(), 1);
+    stage = 2;
+    QVERIFY2(net_.Mend("work1", error), qPrintable(error));
+    QCOMPARE(load_->CheckBoard(batch), QString());
 }
 
 QTEST_MAIN(HostsTest)
