@@ -1,22 +1,15 @@
 #include "ClusterBench.h"
 
 #include "BenchProcesses.h"
-#include "ClusterProcesses.h"
-#include "RunLoad.h"
-#include "core/Crypto.h"
+#include "ClusterLoad.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -39,68 +32,11 @@ bool Decided(Database &database, int want, int timeoutMs) {
     return false;
 }
 
-// `runs` runs ended through the proxy and left queued: one player (and client address) per
-// run, the tickets made ready for the recorded games in the database as the suites do.
-int QueueRuns(int port, Database &database, const std::vector<BenchGame> &games, int runs,
-              int firstClient) {
-    std::vector<TestPlayer> players(static_cast<std::size_t>(runs));
-    std::vector<std::string> tickets(static_cast<std::size_t>(runs));
-    std::atomic<int> next{0}, failed{0};
-    const auto parallel = [&](const std::function<void(int)> &work) {
-        next = 0;
-        std::vector<std::thread> threads;
-        for (int c = 0; c < 16; ++c)
-            threads.emplace_back([&] {
-                for (int i = next++; i < runs; i = next++)
-                    work(i);
-            });
-        for (std::thread &thread : threads)
-            thread.join();
-    };
-    parallel([&](int i) {
-        const TestPlayer &player = players[std::size_t(i)];
-        const std::uint32_t source = ClientSource(firstClient + i);
-        const std::string name = "Bench " + player.Key().substr(0, 12);
-        const Reply ticket = CallThrough(port, source, &player, "POST", "/v1/players",
-                                         "{\"name\": \"" + name + "\"}")
-                                         .status == 201
-                                 ? CallThrough(port, source, &player, "POST", "/v1/tickets")
-                                 : Reply{};
-        const std::string id = QJsonDocument::fromJson(QByteArray::fromStdString(ticket.body))
-                                   .object()
-                                   .value("ticket")
-                                   .toString()
-                                   .toStdString();
-        if (ticket.status != 201 ||
-            CallThrough(port, source, &player, "POST", "/v1/tickets/" + id + "/start").status !=
-                200)
-            ++failed;
-        tickets[std::size_t(i)] = id;
-    });
-    const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::system_clock::now().time_since_epoch())
-                                   .count();
-    database.Transaction([&](QSqlDatabase &db) {
-        for (int i = 0; i < runs; ++i) {
-            const BenchGame &game = games[std::size_t(i) % games.size()];
-            Execute(db, "UPDATE tickets SET seed = ?, started = ? WHERE id = ?",
-                    {static_cast<qint64>(game.seed), qint64(nowMs - game.seconds * 1000LL),
-                     QString::fromStdString(tickets[std::size_t(i)])});
-        }
-    });
-    parallel([&](int i) {
-        const BenchGame &game = games[std::size_t(i) % games.size()];
-        const std::string replay = game.replay.toStdString();
-        const std::string target = "/v1/runs?seconds=" + std::to_string(game.seconds) +
-                                   "&objects=" + std::to_string(game.objects) +
-                                   "&sha256=" + crypto::Sha256Hex(replay) +
-                                   "&ticket=" + tickets[std::size_t(i)];
-        if (CallThrough(port, ClientSource(firstClient + i), &players[std::size_t(i)], "POST",
-                        target, replay)
-                .status != 200)
-            ++failed;
-    });
-    return failed;
+// `runs` runs ended through the proxy and left queued: the requests that failed.
+int QueueRuns(ClusterLoad &load, int runs) {
+    ClusterBatch batch;
+    const int failed = load.Prepare(batch, runs);
+    return failed > 0 ? failed : load.Finish(batch);
 }
 
 } // namespace
@@ -136,13 +72,13 @@ bool ClusterBench(const QString &server, const QString &verifier, const QString 
                 "verifier-only processes of 1 thread each; games of %d s\n",
                 games.front().seconds);
 
+    ClusterLoad load(database, games, nginx.Address(), ClientSource);
     const int runs = quick ? 400 : 2000;
-    int client = 0, decided = 0;
+    int decided = 0;
     double single = 0;
     for (const int verifiers : {1, 2, 4}) {
-        if (const int failed = QueueRuns(nginx.Port(), database, games, runs, client))
+        if (const int failed = QueueRuns(load, runs))
             return fail(QString("%1 runs were not taken").arg(failed));
-        client += runs;
         std::vector<std::unique_ptr<ClusterProcess>> workers;
         QElapsedTimer clock;
         clock.start();
@@ -185,7 +121,7 @@ bool ClusterBench(const QString &server, const QString &verifier, const QString 
                            "--verifier-program", stuck.fileName()},
                           dir.filePath("victim.log"));
     if (!victim.Start(0, error)) return fail(error);
-    if (QueueRuns(nginx.Port(), database, games, 1, client)) return fail("the run was not taken");
+    if (QueueRuns(load, 1)) return fail("the run was not taken");
     QDeadlineTimer held(15000);
     while (!held.hasExpired() && CountRuns(database, "lease_token IS NOT NULL") < 1)
         QThread::msleep(5);

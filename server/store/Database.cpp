@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 std::optional<DatabaseUrl> ParseDatabaseUrl(const QString &text, QString &error) {
@@ -67,7 +68,18 @@ std::string DatabaseError::OneLine(std::string text) {
 
 namespace {
 std::atomic<int> nextInstance{0};
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
+
+// A second between attempts to reach a PostgreSQL that could not be reached; the attempt
+// itself has its connect_timeout (10 s) and a little more.
+constexpr std::int64_t retryAfterMs = 1000;
+constexpr std::int64_t attemptMs = 11000;
+} // namespace
 
 Database::Database(DatabaseUrl url) : url_(std::move(url)), instance_(++nextInstance) {}
 
@@ -107,16 +119,38 @@ QSqlDatabase Database::Connection() {
         db.setUserName(url_.user);
         db.setPassword(url_.password);
         db.setDatabaseName(url_.name);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // A database across a network that fails silently: what was sent and not taken in
+        // 10 s, or an idle connection that answers no probe for 20 s, fails the transaction
+        // (503, the client sends again) instead of waiting the kernel's quarter of an hour.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=10;"
+                                            "keepalives_interval=5;keepalives_count=2;"
+                                            "tcp_user_timeout=10000"));
     }
-    if (!db.open())
+    if (url_.kind == DatabaseUrl::Postgresql && unreached_) {
+        std::int64_t at = tryAgainAtMs_;
+        const std::int64_t now = SteadyMs();
+        // This thread tries for all; the others meanwhile answer at once.
+        if (now < at || !tryAgainAtMs_.compare_exchange_strong(at, now + attemptMs))
+            throw DatabaseError("cannot open the database: it could not be reached a moment ago");
+    }
+    if (!db.open()) {
+        if (url_.kind == DatabaseUrl::Postgresql) {
+            tryAgainAtMs_ = SteadyMs() + retryAfterMs;
+            unreached_ = true;
+        }
         throw DatabaseError("cannot open the database: " + db.lastError().text().toStdString());
+    }
+    unreached_ = false;
     if (url_.kind == DatabaseUrl::Sqlite) {
         ExecuteDirect(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         ExecuteDirect(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
     } else {
         // "already exists, skipping" at each start is no news.
         ExecuteDirect(db, QStringLiteral("SET client_min_messages TO WARNING"));
+        // A transaction of ours never waits between its statements; one that does has lost
+        // its server (cut off, say), and PostgreSQL, which cannot tell, would keep its rows
+        // locked for hours: a queued run held that way is passed by every verifier.
+        ExecuteDirect(db, QStringLiteral("SET idle_in_transaction_session_timeout = '15s'"));
     }
     return db;
 }

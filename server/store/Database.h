@@ -44,7 +44,9 @@ class Database {
     bool IsPostgresql() const { return url_.kind == DatabaseUrl::Postgresql; }
     const DatabaseUrl &Url() const { return url_; }
 
-    // This thread's connection; throws DatabaseError when it cannot be opened.
+    // This thread's connection; throws DatabaseError when it cannot be opened. After a
+    // PostgreSQL that could not be reached, one thread tries again at a time, a second
+    // after, and meanwhile the others fail at once rather than each wait out the network.
     QSqlDatabase Connection();
 
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws.
@@ -70,6 +72,8 @@ class Database {
     std::mutex mutex_;
     std::vector<QString> connections_;
     std::atomic<std::uint64_t> boardGeneration_{0};
+    std::atomic<bool> unreached_{false};
+    std::atomic<std::int64_t> tryAgainAtMs_{0}; // on the steady clock
 };
 
 // A prepared statement with `?` parameters bound in order; throws DatabaseError on failure.

@@ -1,6 +1,7 @@
 #include "ClusterProcesses.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -11,6 +12,7 @@
 namespace {
 
 std::atomic<int> retried{0};
+std::atomic<int> longest{0};
 
 std::int64_t NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -27,8 +29,8 @@ void StopProcess(QProcess &process) {
     }
 }
 
-Reply Once(int port, std::uint32_t source, const std::string &request) {
-    Client client(port, source);
+Reply Once(Endpoint to, std::uint32_t source, const std::string &request) {
+    Client client(to.port, source, to.host);
     Reply reply;
     if (!client.Connected() || !client.Send(request)) return reply;
     const std::string response = client.Response(30000);
@@ -39,11 +41,17 @@ Reply Once(int port, std::uint32_t source, const std::string &request) {
     return reply;
 }
 
+bool Healthy(Endpoint at) {
+    return Once(at, 0, "GET /healthz HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n")
+               .status == 200;
+}
+
 } // namespace
 
-ClusterProcess::ClusterProcess(QString program, QStringList arguments, QString errorFile)
+ClusterProcess::ClusterProcess(QString program, QStringList arguments, QString errorFile,
+                               QStringList launcher, std::uint32_t healthHost)
     : program_(std::move(program)), errorFile_(std::move(errorFile)),
-      arguments_(std::move(arguments)) {}
+      arguments_(std::move(arguments)), launcher_(std::move(launcher)), healthHost_(healthHost) {}
 
 ClusterProcess::~ClusterProcess() {
     StopProcess(process_);
@@ -52,7 +60,10 @@ ClusterProcess::~ClusterProcess() {
 bool ClusterProcess::Start(int healthPort, QString &error) {
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(errorFile_, QIODevice::Append);
-    process_.start(program_, arguments_);
+    if (launcher_.isEmpty())
+        process_.start(program_, arguments_);
+    else
+        process_.start(launcher_.first(), launcher_.mid(1) + QStringList{program_} + arguments_);
     if (!process_.waitForStarted(10000)) {
         error = program_ + " did not start";
         return false;
@@ -60,7 +71,7 @@ bool ClusterProcess::Start(int healthPort, QString &error) {
     if (healthPort == 0) return true;
     QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
-        if (Request(healthPort, "GET", "/healthz").status == 200) return true;
+        if (Healthy({healthHost_, healthPort})) return true;
         QThread::msleep(50);
     }
     error = "the server did not answer /healthz: " + Errors().right(400);
@@ -102,6 +113,14 @@ ClusterNginx::~ClusterNginx() {
 
 bool ClusterNginx::Start(const QString &site, const QString &folder, const QList<int> &serverPorts,
                          QString &error) {
+    NginxPlacement placement;
+    for (int port : serverPorts)
+        placement.upstreams << QStringLiteral("127.0.0.1:%1").arg(port);
+    return Start(site, folder, placement, error);
+}
+
+bool ClusterNginx::Start(const QString &site, const QString &folder, NginxPlacement placement,
+                         QString &error) {
     QFile file(site);
     if (!file.open(QIODevice::ReadOnly)) {
         error = "cannot read " + site;
@@ -111,17 +130,20 @@ bool ClusterNginx::Start(const QString &site, const QString &folder, const QList
     // The example site with the upstream over this test's servers, its HTTPS server block
     // served as plain HTTP on loopback (TLS has a suite of its own), no redirect block.
     QStringList servers;
-    for (int port : serverPorts)
-        servers << QStringLiteral("    server 127.0.0.1:%1;").arg(port);
+    for (const QString &upstream : placement.upstreams)
+        servers << QStringLiteral("    server %1;").arg(upstream);
     const auto replace = [&](const QString &from, const QString &to) {
         if (!text.contains(from)) error += "the example site has no \"" + from + "\"; ";
         text.replace(from, to);
     };
-    port_ = FreeLoopbackPort();
+    host_ = placement.host;
+    port_ = placement.port != 0 ? placement.port : FreeLoopbackPort();
     replace("    server 127.0.0.1:8470;", servers.join('\n'));
-    replace("listen 443 ssl http2;", QStringLiteral("listen 127.0.0.1:%1;").arg(port_));
-    replace("proxy_pass http://morvane_server;",
-            "proxy_pass http://morvane_server;\n        proxy_bind 127.0.0.2;");
+    replace("listen 443 ssl http2;",
+            QStringLiteral("listen %1:%2;").arg(placement.listen).arg(port_));
+    if (!placement.bind.isEmpty())
+        replace("proxy_pass http://morvane_server;",
+                "proxy_pass http://morvane_server;\n        proxy_bind " + placement.bind + ";");
     QStringList lines;
     bool redirect = false;
     for (const QString &line : text.split('\n')) {
@@ -154,15 +176,18 @@ bool ClusterNginx::Start(const QString &site, const QString &folder, const QList
     }
     out.close();
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.start("nginx", {"-p", folder, "-e", folder + "/error.log", "-c",
-                             folder + "/nginx.conf", "-g", "daemon off;"});
+    const QStringList nginx{
+        "nginx", "-p",         folder, "-e", folder + "/error.log", "-c", folder + "/nginx.conf",
+        "-g",    "daemon off;"};
+    const QStringList command = placement.launcher + nginx;
+    process_.start(command.first(), command.mid(1));
     if (!process_.waitForStarted(10000)) {
         error = "nginx did not start (the nginx package)";
         return false;
     }
     QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
-        if (Request(port_, "GET", "/healthz").status == 200) return true;
+        if (Healthy(Address())) return true;
         QThread::msleep(50);
     }
     QFile log(folder + "/error.log");
@@ -171,7 +196,7 @@ bool ClusterNginx::Start(const QString &site, const QString &folder, const QList
     return false;
 }
 
-Reply CallThrough(int port, std::uint32_t source, const TestPlayer *player,
+Reply CallThrough(Endpoint proxy, std::uint32_t source, const TestPlayer *player,
                   const std::string &method, const std::string &target, const std::string &body,
                   int patienceMs) {
     QDeadlineTimer deadline(patienceMs);
@@ -184,7 +209,11 @@ Reply CallThrough(int port, std::uint32_t source, const TestPlayer *player,
                 "Authorization: " + player->Authorization(method, target, body, NowSeconds()) +
                 "\r\n";
         request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-        reply = Once(port, source, request);
+        QElapsedTimer attempt;
+        attempt.start();
+        reply = Once(proxy, source, request);
+        for (int was = longest, took = int(attempt.elapsed()); took > was;)
+            if (longest.compare_exchange_weak(was, took)) break;
         if (reply.status != 0 && reply.status != 502 && reply.status != 503 && reply.status != 504)
             return reply;
         ++retried;
@@ -195,6 +224,10 @@ Reply CallThrough(int port, std::uint32_t source, const TestPlayer *player,
 
 int CallsRetried() {
     return retried;
+}
+
+int LongestAttemptMs() {
+    return longest.exchange(0);
 }
 
 std::uint32_t ClientSource(int i) {

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 // The database's URL, its schema and its migration, a damaged SQLite file, and a PostgreSQL
@@ -24,6 +26,7 @@ class DatabaseTest : public QObject {
     void damagedFileKeptAside_data();
     void damagedFileKeptAside();
     void reconnectsAfterPostgresqlRestart();
+    void unreachedPostgresqlTriedASecondLater();
 
   private:
     TestBackend backend_;
@@ -293,6 +296,34 @@ void DatabaseTest::reconnectsAfterPostgresqlRestart() {
     }
     if (failedOnce) qInfo("the first transaction after the restart failed, as it may");
     QCOMPARE(store.QueuedCount(), 0);
+}
+
+void DatabaseTest::unreachedPostgresqlTriedASecondLater() {
+    // Nobody listens there: each attempt that is made is refused.
+    QString error;
+    Database database(*ParseDatabaseUrl(
+        QStringLiteral("postgresql://morvane@127.0.0.1:%1/none").arg(FreeLoopbackPort()), error));
+    const auto failure = [&database] {
+        try {
+            database.Connection();
+        } catch (const DatabaseError &error) {
+            return QString::fromStdString(error.what());
+        }
+        return QStringLiteral("opened");
+    };
+    const QString notTried = QStringLiteral("could not be reached a moment ago");
+    const QString first = failure();
+    QVERIFY2(first.startsWith("cannot open the database") && !first.contains(notTried),
+             qPrintable(first));
+    // Within the second, on this thread or another, the request is failed at once.
+    QVERIFY2(failure().contains(notTried), qPrintable(failure()));
+    QString other;
+    std::thread([&] { other = failure(); }).join();
+    QVERIFY2(other.contains(notTried), qPrintable(other));
+    QThread::msleep(1100);
+    const QString later = failure();
+    QVERIFY2(later.startsWith("cannot open the database") && !later.contains(notTried),
+             qPrintable(later));
 }
 
 QTEST_GUILESS_MAIN(DatabaseTest)

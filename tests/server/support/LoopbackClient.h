@@ -13,8 +13,10 @@
 // A blocking client socket whose every wait has a deadline.
 class Client {
   public:
-    // From `source` (host order; 0: the system's choice), e.g. one of 127.0.0.0/8's many.
-    explicit Client(int port, std::uint32_t source = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    // From `source` (host order; 0: the system's choice), e.g. one of 127.0.0.0/8's many, to
+    // `host` (host order), loopback unless a test's own network namespace is meant.
+    explicit Client(int port, std::uint32_t source = 0, std::uint32_t host = INADDR_LOOPBACK)
+        : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
         if (source != 0) {
             sockaddr_in from{};
             from.sin_family = AF_INET;
@@ -24,7 +26,7 @@ class Client {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = htonl(host);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     }
     ~Client() { ::close(fd_); }

@@ -82,6 +82,14 @@ QStringList PostgresInstance::AsOwner(const QString &program, const QStringList 
            arguments;
 }
 
+void PostgresInstance::ListenOn(const QString &address, const QStringList &launcher,
+                                const QString &clients) {
+    host_ = address;
+    launcher_ = launcher;
+    clients_ = clients;
+    port_ = 5432;
+}
+
 bool PostgresInstance::Start(QString &error) {
     const QStringList versions =
         QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -111,6 +119,14 @@ bool PostgresInstance::Start(QString &error) {
         error = "initdb failed: " + QString::fromLocal8Bit(initdb.readAll());
         return false;
     }
+    if (!clients_.isEmpty()) {
+        QFile hba(data + "/pg_hba.conf");
+        if (!hba.open(QIODevice::Append) ||
+            hba.write(QStringLiteral("host all all %1 trust\n").arg(clients_).toUtf8()) < 0) {
+            error = "cannot add the clients' network to pg_hba.conf";
+            return false;
+        }
+    }
     return Launch(error);
 }
 
@@ -124,20 +140,21 @@ bool PostgresInstance::Launch(QString &error) {
     const bool again = port_ != 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!again) port_ = FreeLoopbackPort();
+        const QStringList postgres =
+            AsOwner(bin_ + "postgres", {"-D", data, "-h", host_, "-p", QString::number(port_), "-k",
+                                        folder_.path(), "-c", "fsync=off", "-c",
+                                        "synchronous_commit=off", "-c", "full_page_writes=off"});
+        const QStringList run = launcher_ + postgres;
         server_.setWorkingDirectory(folder_.path());
         server_.setProcessChannelMode(QProcess::MergedChannels);
         server_.setStandardOutputFile(folder_.path() + "/postgres.log", QIODevice::Append);
-        const QStringList run =
-            AsOwner(bin_ + "postgres", {"-D", data, "-h", "127.0.0.1", "-p", QString::number(port_),
-                                        "-k", folder_.path(), "-c", "fsync=off", "-c",
-                                        "synchronous_commit=off", "-c", "full_page_writes=off"});
         server_.start(run.first(), run.mid(1));
         if (!server_.waitForStarted(10000)) continue;
         QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired() && server_.state() == QProcess::Running) {
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "morvane-test-probe");
-                db.setHostName("127.0.0.1");
+                db.setHostName(host_);
                 db.setPort(port_);
                 db.setUserName("morvane");
                 db.setDatabaseName("postgres");
@@ -165,7 +182,7 @@ QString PostgresInstance::NewDatabaseUrl() {
     const QString name = QStringLiteral("test_%1").arg(++databases_);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "morvane-test-admin");
-        db.setHostName("127.0.0.1");
+        db.setHostName(host_);
         db.setPort(port_);
         db.setUserName("morvane");
         db.setDatabaseName("postgres");
@@ -173,7 +190,7 @@ QString PostgresInstance::NewDatabaseUrl() {
         db.close();
     }
     QSqlDatabase::removeDatabase("morvane-test-admin");
-    return QStringLiteral("postgresql://morvane@127.0.0.1:%1/%2").arg(port_).arg(name);
+    return QStringLiteral("postgresql://morvane@%1:%2/%3").arg(host_).arg(port_).arg(name);
 }
 
 TestBackend::TestBackend()

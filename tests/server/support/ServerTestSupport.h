@@ -56,6 +56,9 @@ class PostgresInstance {
     PostgresInstance(const PostgresInstance &) = delete;
     PostgresInstance &operator=(const PostgresInstance &) = delete;
 
+    // Before Start: listening on `address` (port 5432) instead of a loopback port, started
+    // through `launcher` (e.g. ip netns exec NAME), trusting clients from `clients` (a CIDR).
+    void ListenOn(const QString &address, const QStringList &launcher, const QString &clients);
     // False, with the reason, when it could not start.
     bool Start(QString &error);
     // Stopped and started again on the same port with the same data.
@@ -71,6 +74,9 @@ class PostgresInstance {
 
     QTemporaryDir folder_;
     QString bin_;
+    QString host_ = QStringLiteral("127.0.0.1");
+    QStringList launcher_;
+    QString clients_;
     int port_ = 0;
     int databases_ = 0;
     QProcess server_;
