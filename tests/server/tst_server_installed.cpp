@@ -39,10 +39,12 @@ void InstalledTest::initTestCase() {
                   {"--install", MORVANE_BUILD_DIR, "--component", "server", "--prefix", "/usr"});
     QVERIFY(install.waitForFinished(60000));
     QVERIFY2(install.exitCode() == 0, install.readAll().constData());
-    for (const char *path : {"/usr/sbin/morvane-server", "/usr/lib/morvane-server/morvane-verifier",
-                             "/etc/morvane-server.conf", MORVANE_UNIT_DIR "/morvane-server.service",
-                             "/usr/share/man/man8/morvane-server.8.gz",
-                             "/usr/share/doc/morvane-server/examples/nginx-site.conf"})
+    for (const char *path :
+         {"/usr/sbin/morvane-server", "/usr/lib/morvane-server/morvane-verifier",
+          "/etc/morvane-server.conf", MORVANE_UNIT_DIR "/morvane-server.service",
+          "/usr/share/man/man8/morvane-server.8.gz",
+          "/usr/share/doc/morvane-server/examples/nginx-site.conf",
+          "/usr/share/doc/morvane-server/API.md", "/usr/share/doc/morvane-server/OPERATIONS.md"})
         QVERIFY2(QFileInfo::exists(root_.path() + path), path);
     // Nothing of the game's.
     QVERIFY(!QFileInfo::exists(root_.path() + "/usr/games"));
