@@ -31,7 +31,9 @@ void escaped() {
     answer(FormatAnswer(v));
 }
 
-volatile int sink = 0;
+// Unsigned: the hang's count wraps, where a signed one would overflow within half a second
+// and the undefined-behaviour sanitizer's report, not the deadline, would end the worker.
+volatile unsigned sink = 0;
 volatile std::uintptr_t nowhere = 0; // where no page is mapped
 
 bool misbehave(const QByteArray &request) {
