@@ -103,6 +103,13 @@ std::vector<BenchGame> RecordBenchGames(int count, int seconds) {
     return games;
 }
 
+void ReadyTicketForGame(QSqlDatabase &db, const std::string &ticket, const BenchGame &game,
+                        std::int64_t nowMs) {
+    Execute(db, "UPDATE tickets SET seed = ?, started = ? WHERE id = ?",
+            {static_cast<qint64>(game.seed), qint64(nowMs - game.seconds * 1000LL),
+             QString::fromStdString(ticket)});
+}
+
 RunLoadFigures RunLoad(int port, Database &database, const std::vector<BenchGame> &games, int runs,
                        int clients) {
     RunLoadFigures figures;
@@ -132,12 +139,9 @@ RunLoadFigures RunLoad(int port, Database &database, const std::vector<BenchGame
     // before its end (the ends are sent within seconds from now).
     const std::int64_t nowMs = NowSeconds() * 1000;
     database.Transaction([&](QSqlDatabase &db) {
-        for (int i = 0; i < runs; ++i) {
-            const BenchGame &game = games[std::size_t(i % perPlayer)];
-            Execute(db, "UPDATE tickets SET seed = ?, started = ? WHERE id = ?",
-                    {static_cast<qint64>(game.seed), qint64(nowMs - game.seconds * 1000LL),
-                     QString::fromStdString(tickets[std::size_t(i)])});
-        }
+        for (int i = 0; i < runs; ++i)
+            ReadyTicketForGame(db, tickets[std::size_t(i)], games[std::size_t(i % perPlayer)],
+                               nowMs);
     });
 
     const QString decided = QStringLiteral("state NOT IN ('queued', 'awaiting-replay')");

@@ -3,7 +3,9 @@
 #include "store/Database.h"
 
 #include <QByteArray>
+#include <QSqlDatabase>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A real game to send as a player's run: its replay and what the game showed at its end.
@@ -16,6 +18,11 @@ struct BenchGame {
 // Real games of `seconds` seconds, lost by leaving the playground then, each from its own
 // seed: the game's own playground on the manual clock, recorded by its own recorder.
 std::vector<BenchGame> RecordBenchGames(int count, int seconds);
+
+// The suites' way to a ticket of a known game: its seed set to the game's, and its start
+// moved to the game's length before `nowMs` (wall clock), as if the player had played it.
+void ReadyTicketForGame(QSqlDatabase &db, const std::string &ticket, const BenchGame &game,
+                        std::int64_t nowMs);
 
 struct RunLoadFigures {
     int runs = 0;

@@ -3,6 +3,7 @@
 #include "BestTimes.h"
 #include "Outbox.h"
 #include "TestSupport.h"
+#include "WorldTable.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -121,4 +122,37 @@ PlayedGame PlayInRealTime(int leaveAtMs, const std::function<void(int ms)> &duri
 QStringList OutboxFiles() {
     return QDir(TBestTimes::Folder() + "/outbox")
         .entryList({"*" + TOutbox::Extension}, QDir::Files);
+}
+
+std::optional<TBoardEntry> BoardEntryNamed(const QString &name, std::chrono::milliseconds limit) {
+    using namespace std::chrono_literals;
+    std::optional<TBoardEntry> found;
+    QObject context;
+    WaitFor(
+        [&] {
+            bool answered = false;
+            WorldTable().FetchBoard("all", &context, [&](std::optional<QList<TBoardEntry>> board) {
+                answered = true;
+                for (const TBoardEntry &entry : board.value_or(QList<TBoardEntry>{}))
+                    if (entry.Name == name) found = entry;
+            });
+            WaitFor([&] { return answered; }, 10s);
+            if (!found) QTest::qWait(200);
+            return found.has_value();
+        },
+        limit);
+    return found;
+}
+
+std::pair<QByteArray, QString> WorldReplay(const QString &path) {
+    using namespace std::chrono_literals;
+    std::pair<QByteArray, QString> got;
+    bool came = false;
+    QObject context;
+    WorldTable().FetchReplay(path, &context, [&](QByteArray bytes, QString why) {
+        got = {bytes, why};
+        came = true;
+    });
+    WaitFor([&] { return came; }, 20s);
+    return got;
 }

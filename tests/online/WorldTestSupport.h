@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorldAnswers.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -7,6 +9,8 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class TForm1;
 
@@ -55,3 +59,9 @@ PlayedGame PlayInRealTime(int leaveAtMs, const std::function<void(int ms)> &duri
 
 // The runs in the outbox folder of the current data home.
 QStringList OutboxFiles();
+
+// The entry of the all-time board under `name`, once the server shows one within `limit`.
+std::optional<TBoardEntry> BoardEntryNamed(const QString &name, std::chrono::milliseconds limit);
+
+// A board entry's replay as the world view downloads it: its bytes, or empty with why.
+std::pair<QByteArray, QString> WorldReplay(const QString &path);

@@ -61,38 +61,6 @@ OnServer askServer(const QString &serverUrl) {
     return found;
 }
 
-// The entry of the all-time board under `name`, once the server shows one.
-std::optional<TBoardEntry> boardEntry(const QString &name, std::chrono::milliseconds limit) {
-    std::optional<TBoardEntry> found;
-    QObject context;
-    WaitFor(
-        [&] {
-            bool answered = false;
-            WorldTable().FetchBoard("all", &context, [&](std::optional<QList<TBoardEntry>> board) {
-                answered = true;
-                for (const TBoardEntry &entry : board.value_or(QList<TBoardEntry>{}))
-                    if (entry.Name == name) found = entry;
-            });
-            WaitFor([&] { return answered; }, 10s);
-            if (!found) QTest::qWait(200);
-            return found.has_value();
-        },
-        limit);
-    return found;
-}
-
-// A replay as the world view downloads it, or empty with why.
-std::pair<QByteArray, QString> worldReplay(const QString &path) {
-    std::pair<QByteArray, QString> got;
-    bool came = false;
-    QObject context;
-    WorldTable().FetchReplay(path, &context, [&](QByteArray bytes, QString why) {
-        got = {bytes, why};
-        came = true;
-    });
-    WaitFor([&] { return came; }, 20s);
-    return got;
-}
 } // namespace
 
 class TestWorldBehindTls : public StrictTest {
@@ -164,11 +132,11 @@ class TestWorldBehindTls : public StrictTest {
                      60s),
                  qPrintable(state));
 
-        const std::optional<TBoardEntry> entry = boardEntry(name, 30s);
+        const std::optional<TBoardEntry> entry = BoardEntryNamed(name, 30s);
         QVERIFY2(entry, "the run is not on the board fetched through the proxy");
         QCOMPARE(entry->Seconds, played.seconds);
 
-        const auto [bytes, why] = worldReplay(entry->Replay);
+        const auto [bytes, why] = WorldReplay(entry->Replay);
         QVERIFY2(why.isEmpty(), qPrintable(why));
         const TReplayFile replay = ParseReplay(bytes);
         QCOMPARE(replay.kind, TReplayFile::Usable);
@@ -182,7 +150,7 @@ class TestWorldBehindTls : public StrictTest {
 
         // The same bytes as the server itself gives on loopback: nothing lost on the way.
         WorldTable().Configure({true, server_.Url(), name, {}});
-        QCOMPARE(worldReplay(entry->Replay).first, bytes);
+        QCOMPARE(WorldReplay(entry->Replay).first, bytes);
     }
 
     // The proxy's certificate not believed, or its plain port: nothing reaches the server,

@@ -38,41 +38,6 @@ void takePart(const QString &server, const QString &name) {
 bool readyToPlay() {
     return WorldTable().Registered() && WorldTable().HoldsTicket();
 }
-
-// The entry of the all-time board under `name`, once the server shows one.
-std::optional<TBoardEntry> boardEntry(const QString &name, std::chrono::milliseconds limit) {
-    std::optional<TBoardEntry> found;
-    QObject context;
-    WaitFor(
-        [&] {
-            bool answered = false;
-            WorldTable().FetchBoard("all", &context, [&](std::optional<QList<TBoardEntry>> board) {
-                answered = true;
-                for (const TBoardEntry &entry : board.value_or(QList<TBoardEntry>{}))
-                    if (entry.Name == name) found = entry;
-            });
-            WaitFor([&] { return answered; }, 5s);
-            if (!found) QTest::qWait(200);
-            return found.has_value();
-        },
-        limit);
-    return found;
-}
-
-// The replay of a board's entry, as the world view downloads it.
-QByteArray worldReplay(const QString &path) {
-    QByteArray bytes;
-    QString why;
-    bool came = false;
-    QObject context;
-    WorldTable().FetchReplay(path, &context, [&](QByteArray b, QString w) {
-        bytes = b;
-        why = w;
-        came = true;
-    });
-    WaitFor([&] { return came; }, 10s);
-    return bytes;
-}
 } // namespace
 
 class TestWorldTable : public StrictTest {
@@ -142,13 +107,13 @@ class TestWorldTable : public StrictTest {
         QCOMPARE(played.outboxRuns, 1); // on disk before the message showed
         QVERIFY(WaitFor([] { return OutboxFiles().isEmpty(); }));
 
-        const std::optional<TBoardEntry> entry = boardEntry(kName, 60s);
+        const std::optional<TBoardEntry> entry = BoardEntryNamed(kName, 60s);
         QVERIFY2(entry, "the run never reached the board");
         QCOMPARE(entry->Seconds, played.seconds);
         QCOMPARE(entry->Rank, 1);
 
         // Watched as the player's own runs are: the replay re-simulates from the ticket's seed.
-        const QByteArray replayBytes = worldReplay(entry->Replay);
+        const QByteArray replayBytes = WorldReplay(entry->Replay).first;
         const TReplayFile replay = ParseReplay(replayBytes);
         QCOMPARE(replay.kind, TReplayFile::Usable);
         QCOMPARE(replay.replay.Result.Seconds, played.seconds);
@@ -262,7 +227,7 @@ class TestWorldTable : public StrictTest {
         QCOMPARE(OutboxFiles().size(), 1); // nothing answered for it yet
         QVERIFY(server.Start());
         QVERIFY(WaitFor([] { return OutboxFiles().isEmpty(); }));
-        const std::optional<TBoardEntry> entry = boardEntry(kName, 60s);
+        const std::optional<TBoardEntry> entry = BoardEntryNamed(kName, 60s);
         QVERIFY2(entry, "the run never reached the board");
         QCOMPARE(entry->Seconds, played.seconds);
     }

@@ -105,12 +105,9 @@ int ClusterLoad::Prepare(ClusterBatch &batch, int runs) {
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count();
     database_.Transaction([&](QSqlDatabase &db) {
-        for (int i = 0; i < runs; ++i) {
-            const BenchGame &game = games_[std::size_t(i) % games_.size()];
-            Execute(db, "UPDATE tickets SET seed = ?, started = ? WHERE id = ?",
-                    {static_cast<qint64>(game.seed), qint64(nowMs - game.seconds * 1000LL),
-                     QString::fromStdString(batch.tickets[std::size_t(i)])});
-        }
+        for (int i = 0; i < runs; ++i)
+            ReadyTicketForGame(db, batch.tickets[std::size_t(i)],
+                               games_[std::size_t(i) % games_.size()], nowMs);
     });
     return 0;
 }

@@ -91,14 +91,8 @@ void VerifierMetricsTest::decidedRunsAreScraped() {
         for (const BenchGame &game : games_) {
             const Store::Ticket ticket = store.IssueTicket(ada.Key());
             QCOMPARE(store.StartTicket(ticket.id, ada.Key()), Store::Start::Started);
-            // The suites' way to a ticket of a known game: its seed, and its start the game's
-            // length ago.
-            database.Transaction([&](QSqlDatabase &db) {
-                Execute(db, "UPDATE tickets SET seed = ?, started = ? WHERE id = ?",
-                        {static_cast<qint64>(game.seed),
-                         qint64(WallClockMs() - game.seconds * 1000LL),
-                         QString::fromStdString(ticket.id)});
-            });
+            database.Transaction(
+                [&](QSqlDatabase &db) { ReadyTicketForGame(db, ticket.id, game, WallClockMs()); });
             Store::Submission run;
             run.player = ada.Key();
             run.ticket = ticket.id;

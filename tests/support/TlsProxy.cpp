@@ -1,5 +1,7 @@
 #include "TlsProxy.h"
 
+#include "LoopbackPort.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -32,21 +34,6 @@ bool run(const QString &program, const QStringList &arguments, QString &why) {
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) return true;
     why = program + ": " + QString::fromLocal8Bit(process.readAllStandardError());
     return false;
-}
-
-// A port on 127.0.0.1 that nobody listens on now.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
 }
 
 bool takesConnections(int port) {
@@ -189,8 +176,8 @@ bool TlsProxy::Start(QString &why) {
     // need to pass through the folder to their temporary files.
     QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                               QFile::ExeGroup | QFile::ExeOther);
-    httpsPort_ = freePort();
-    httpPort_ = freePort();
+    httpsPort_ = FreeLoopbackPort();
+    httpPort_ = FreeLoopbackPort();
     if (httpsPort_ == 0 || httpPort_ == 0 || httpsPort_ == httpPort_ || httpsPort_ == serverPort_ ||
         httpPort_ == serverPort_) {
         why = "no two free loopback ports";

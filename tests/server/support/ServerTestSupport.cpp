@@ -8,10 +8,7 @@
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QThread>
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 TestClock::TestClock(std::int64_t startMs)
@@ -39,20 +36,6 @@ ApiRequest TestPlayer::Signed(const std::string &method, const std::string &targ
                               const std::string &body, std::int64_t timeSeconds,
                               const std::string &nonce) const {
     return {method, target, Authorization(method, target, body, timeSeconds, nonce), body, {}};
-}
-
-int FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoopbackPort.h"
 #include "api/Api.h"
 #include "core/Clock.h"
 #include "core/Crypto.h"
@@ -99,9 +100,6 @@ class TestBackend {
     QTemporaryDir sqliteFolder_;
     int files_ = 0;
 };
-
-// A free TCP port on loopback, as the system gives it.
-int FreeLoopbackPort();
 
 // A fresh database with the API over it, at a clock of the test's.
 class ApiHarness {
