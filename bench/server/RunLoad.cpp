@@ -1,5 +1,6 @@
 #include "RunLoad.h"
 
+#include "ClusterProcesses.h"
 #include "LoopbackClient.h"
 #include "RecordedGame.h"
 #include "Replay.h"
@@ -25,12 +26,18 @@ std::int64_t NowSeconds() {
         .count();
 }
 
-// One kept-alive connection of a player's client.
+// One kept-alive connection of a client, made again from `source` (an address of
+// 127.0.0.0/8) when a call comes from another: the server limits registrations and tickets
+// per client address, so each player sends those from an address of its own.
 class Connection {
   public:
     explicit Connection(int port) : port_(port), client_(std::make_unique<Client>(port)) {}
     Reply Call(const TestPlayer &player, const std::string &method, const std::string &target,
-               const std::string &body = {}) {
+               const std::string &body = {}, std::uint32_t source = 0) {
+        if (source != source_) {
+            source_ = source;
+            client_ = std::make_unique<Client>(port_, source_);
+        }
         const std::string bytes =
             method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
             "Authorization: " + player.Authorization(method, target, body, NowSeconds()) +
@@ -47,10 +54,11 @@ class Connection {
 
   private:
     Reply Reconnected(Reply reply) {
-        client_ = std::make_unique<Client>(port_);
+        client_ = std::make_unique<Client>(port_, source_);
         return reply;
     }
     int port_;
+    std::uint32_t source_ = 0;
     std::unique_ptr<Client> client_;
 };
 
@@ -119,7 +127,9 @@ RunLoadFigures RunLoad(int port, Database &database, const std::vector<BenchGame
     int failed = Parallel(port, playerCount, clients, [&](int i, Connection &connection) {
         const std::string body = "{\"name\": \"Bench " + std::to_string(i) + " " +
                                  players[std::size_t(i)].Key().substr(0, 8) + "\"}";
-        return connection.Call(players[std::size_t(i)], "POST", "/v1/players", body).status == 201;
+        return connection
+                   .Call(players[std::size_t(i)], "POST", "/v1/players", body, ClientSource(i))
+                   .status == 201;
     });
     if (failed) std::fprintf(stderr, "server-bench: %d players were not registered\n", failed);
 
@@ -127,10 +137,13 @@ RunLoadFigures RunLoad(int port, Database &database, const std::vector<BenchGame
     std::vector<std::string> tickets(static_cast<std::size_t>(runs));
     failed = Parallel(port, runs, clients, [&](int i, Connection &connection) {
         const TestPlayer &player = players[std::size_t(i / perPlayer)];
-        const Reply ticket = connection.Call(player, "POST", "/v1/tickets");
+        const std::uint32_t source = ClientSource(i / perPlayer);
+        const Reply ticket = connection.Call(player, "POST", "/v1/tickets", {}, source);
         if (ticket.status != 201) return false;
         tickets[std::size_t(i)] = Json(ticket.body).value("ticket").toString().toStdString();
-        return connection.Call(player, "POST", "/v1/tickets/" + tickets[std::size_t(i)] + "/start")
+        return connection
+                   .Call(player, "POST", "/v1/tickets/" + tickets[std::size_t(i)] + "/start", {},
+                         source)
                    .status == 200;
     });
     if (failed) std::fprintf(stderr, "server-bench: %d tickets were not started\n", failed);
